@@ -1,0 +1,20 @@
+// Settings of the SDK layer that its host makes before the plug-in runs: the key ring folder and
+// the provider that answers the dialogs.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "pgpsdk/DialogProvider.h"
+
+namespace pgpsdk {
+
+// The folder PGPOpenDefaultKeyRings opens. Unset: $GNUPGHOME, else ~/.gnupg.
+void setKeyRingFolder(const std::filesystem::path& folder);
+std::filesystem::path keyRingFolder();
+
+// Unset: every dialog is cancelled.
+void setDialogProvider(std::shared_ptr<DialogProvider> provider);
+std::shared_ptr<DialogProvider> dialogProvider();
+
+}  // namespace pgpsdk
