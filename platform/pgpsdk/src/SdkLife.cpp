@@ -3,12 +3,17 @@
 
 #include "pgpsdk/PGPsdk.h"
 #include "pgpsdk/PGPsdkUI.h"
+#include "pgpsdk/SdkSettings.h"
 
 struct PGPContext {};
 
 namespace {
 int sdkUsers = 0;
 int uiUsers = 0;
+}
+
+int pgpsdk::sdkInitCount() {
+    return sdkUsers;
 }
 
 extern "C" PGPError PGPsdkInit(void) {

@@ -17,4 +17,7 @@ std::filesystem::path keyRingFolder();
 void setDialogProvider(std::shared_ptr<DialogProvider> provider);
 std::shared_ptr<DialogProvider> dialogProvider();
 
+// How many PGPsdkInit calls are not yet matched by PGPsdkCleanup (for the plug-in's load tests).
+int sdkInitCount();
+
 }  // namespace pgpsdk
