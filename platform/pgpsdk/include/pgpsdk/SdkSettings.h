@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "pgpsdk/DialogProvider.h"
 
@@ -19,5 +20,9 @@ std::shared_ptr<DialogProvider> dialogProvider();
 
 // How many PGPsdkInit calls are not yet matched by PGPsdkCleanup (for the plug-in's load tests).
 int sdkInitCount();
+
+// The message of the last SDK call on this thread that failed, for the host to print (empty when
+// that call gave none). Kept until the next failing call; never holds a passphrase.
+std::string lastErrorMessage();
 
 }  // namespace pgpsdk
