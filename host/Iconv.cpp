@@ -1,0 +1,68 @@
+// Charset conversion through iconv, with an optional replacement for bytes that cannot be taken.
+#include "Iconv.h"
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace b2host {
+
+namespace {
+const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
+
+std::string normalised(std::string_view name) {
+    std::string out;
+    for (char c : name) {
+        if (c != '-' && c != '_') out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+    if (out == "WINDOWS31J" || out == "SHIFTJIS" || out == "SJIS" || out == "MSKANJI") return "CP932";
+    if (out == "WINDOWS1252") return "CP1252";
+    if (out == "USASCII" || out == "ASCII") return "ASCII";
+    return out;
+}
+}  // namespace
+
+Iconv::Iconv(const std::string& toCharset, const std::string& fromCharset)
+    : m_cd(::iconv_open(toCharset.c_str(), fromCharset.c_str())) {
+    if (m_cd == kNoDescriptor) throw std::runtime_error("no conversion from " + fromCharset + " to " + toCharset);
+}
+
+Iconv::~Iconv() { ::iconv_close(m_cd); }
+
+bool Iconv::sameCharset(std::string_view a, std::string_view b) { return normalised(a) == normalised(b); }
+
+std::optional<std::string> Iconv::convert(std::string_view text) { return run(text, OnBadInput::Fail, 0); }
+
+std::string Iconv::convertLossy(std::string_view text, char replacement) {
+    return *run(text, OnBadInput::Replace, replacement);
+}
+
+std::optional<std::string> Iconv::run(std::string_view text, OnBadInput onBad, char replacement) {
+    ::iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+    std::string out;
+    char chunk[4096];
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    while (inLeft > 0) {
+        char* outPtr = chunk;
+        size_t outLeft = sizeof chunk;
+        const size_t rc = ::iconv(m_cd, &in, &inLeft, &outPtr, &outLeft);
+        out.append(chunk, static_cast<size_t>(outPtr - chunk));
+        if (rc != static_cast<size_t>(-1) || errno == E2BIG) continue;
+        if (onBad == OnBadInput::Fail) return std::nullopt;
+        // EILSEQ, or EINVAL for a sequence cut short: one replacement for the byte, then go on.
+        out += replacement;
+        ++in;
+        --inLeft;
+    }
+    // With no input left, iconv writes what returns a stateful encoding to its initial state.
+    for (;;) {
+        char* outPtr = chunk;
+        size_t outLeft = sizeof chunk;
+        const size_t rc = ::iconv(m_cd, nullptr, nullptr, &outPtr, &outLeft);
+        out.append(chunk, static_cast<size_t>(outPtr - chunk));
+        if (rc != static_cast<size_t>(-1) || errno != E2BIG) break;
+    }
+    return out;
+}
+
+}  // namespace b2host

@@ -1,0 +1,177 @@
+// The host's MIME work on a whole mail, through GMime.
+#include "MimeDocument.h"
+
+#include <mutex>
+
+namespace b2host {
+
+namespace {
+
+void initGMime() {
+    static std::once_flag once;
+    std::call_once(once, [] { ::g_mime_init(); });
+}
+
+bool startsWithNoCase(std::string_view value, std::string_view word) {
+    if (value.size() < word.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i) {
+        if (g_ascii_tolower(value[i]) != word[i]) return false;
+    }
+    return true;
+}
+
+// The same test as the plug-in's: a value that begins with "8bit" or "binary" counts.
+bool declaresEightBit(GMimeObject* object) {
+    const char* value = ::g_mime_object_get_header(object, "Content-Transfer-Encoding");
+    if (value == nullptr) return false;
+    std::string_view v(value);
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+    return startsWithNoCase(v, "8bit") || startsWithNoCase(v, "binary");
+}
+
+std::string withCrLf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 32);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
+// GMime writes its own line breaks (CR LF with the DOS newline format), so content goes in with LF.
+std::string withLf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out += text[i];
+    }
+    return out;
+}
+
+bool needsEncoding(std::string_view bytes) {
+    size_t lineLength = 0;
+    for (char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80 || u == 0) return true;
+        lineLength = c == '\n' ? 0 : lineLength + 1;
+        if (lineLength > 998) return true;
+    }
+    return false;
+}
+
+bool isTextType(GMimeObject* object) {
+    GMimeContentType* type = ::g_mime_object_get_content_type(object);
+    return type != nullptr && ::g_mime_content_type_is_type(type, "text", "*");
+}
+
+bool isAttachment(GMimeObject* object) {
+    GMimeContentDisposition* disposition = ::g_mime_object_get_content_disposition(object);
+    return disposition != nullptr && ::g_mime_content_disposition_is_attachment(disposition);
+}
+
+GObjectPtr<GMimeDataWrapper> wrapperOf(std::string_view bytes) {
+    GObjectPtr<GMimeStream> stream(::g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
+    return GObjectPtr<GMimeDataWrapper>(
+        ::g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+}
+
+}  // namespace
+
+MimeDocument::MimeDocument(std::string_view source)
+    : m_endsWithLineBreak(!source.empty() && source.back() == '\n') {
+    initGMime();
+    GObjectPtr<GMimeStream> stream(::g_mime_stream_mem_new_with_buffer(source.data(), source.size()));
+    GObjectPtr<GMimeParser> parser(::g_mime_parser_new_with_stream(stream.get()));
+    ::g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
+    m_message.reset(::g_mime_parser_construct_message(parser.get(), nullptr));
+    if (!m_message) m_message.reset(::g_mime_message_new(FALSE));
+    m_textPart = findTextPart();
+}
+
+GMimePart* MimeDocument::findTextPart() const {
+    GMimeObject* root = ::g_mime_message_get_mime_part(m_message.get());
+    if (root == nullptr) return nullptr;
+    if (GMIME_IS_PART(root)) return isTextType(root) ? GMIME_PART(root) : nullptr;
+    GMimePartIterPtr iter(::g_mime_part_iter_new(root));
+    GMimePart* firstText = nullptr;
+    do {
+        GMimeObject* object = ::g_mime_part_iter_get_current(iter.get());
+        if (object == nullptr || !GMIME_IS_PART(object) || !isTextType(object)) continue;
+        GMimeContentType* type = ::g_mime_object_get_content_type(object);
+        if (::g_mime_content_type_is_type(type, "text", "plain") && !isAttachment(object)) return GMIME_PART(object);
+        if (firstText == nullptr) firstText = GMIME_PART(object);
+    } while (::g_mime_part_iter_next(iter.get()));
+    return firstText;
+}
+
+MimeDocument::Text MimeDocument::text() const {
+    Text result;
+    if (m_textPart == nullptr) return result;
+    result.charset = charset();
+    GMimeDataWrapper* content = ::g_mime_part_get_content(m_textPart);
+    if (content == nullptr) return result;
+    GObjectPtr<GMimeStream> decoded(::g_mime_stream_mem_new());
+    ::g_mime_data_wrapper_write_to_stream(content, decoded.get());
+    GByteArray* bytes = ::g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(decoded.get()));
+    result.bytes = withCrLf(std::string_view(reinterpret_cast<const char*>(bytes->data), bytes->len));
+    return result;
+}
+
+std::string MimeDocument::charset() const {
+    if (m_textPart == nullptr) return "";
+    const char* value = ::g_mime_object_get_content_type_parameter(GMIME_OBJECT(m_textPart), "charset");
+    return value != nullptr ? value : "";
+}
+
+void MimeDocument::setText(std::string_view bytes) {
+    const std::string content = withLf(bytes);
+    if (m_textPart == nullptr) {
+        GObjectPtr<GMimeTextPart> part(::g_mime_text_part_new_with_subtype("plain"));
+        ::g_mime_message_set_mime_part(m_message.get(), GMIME_OBJECT(part.get()));
+        m_textPart = GMIME_PART(part.get());
+    }
+    ::g_mime_part_set_content(m_textPart, wrapperOf(content).get());
+    const GMimeContentEncoding declared = ::g_mime_part_get_content_encoding(m_textPart);
+    const bool canCarry = declared == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE ||
+                          declared == GMIME_CONTENT_ENCODING_BASE64 || declared == GMIME_CONTENT_ENCODING_8BIT ||
+                          declared == GMIME_CONTENT_ENCODING_BINARY || !needsEncoding(content);
+    if (!canCarry) ::g_mime_part_set_content_encoding(m_textPart, GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
+}
+
+bool MimeDocument::reencodeToSevenBit() {
+    GMimePartIterPtr iter(::g_mime_part_iter_new(GMIME_OBJECT(m_message.get())));
+    bool changed = false;
+    auto reencode = [&](GMimeObject* object) {
+        if (object == nullptr || !declaresEightBit(object)) return;
+        changed = true;
+        if (GMIME_IS_PART(object)) {
+            ::g_mime_part_set_content_encoding(GMIME_PART(object), isTextType(object)
+                                                                       ? GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE
+                                                                       : GMIME_CONTENT_ENCODING_BASE64);
+        } else {
+            // A multipart or message/rfc822 holds parts that are 7-bit once re-encoded.
+            ::g_mime_object_set_header(object, "Content-Transfer-Encoding", "7bit", nullptr);
+        }
+    };
+    reencode(::g_mime_message_get_mime_part(m_message.get()));
+    do {
+        reencode(::g_mime_part_iter_get_current(iter.get()));
+    } while (::g_mime_part_iter_next(iter.get()));
+    return changed;
+}
+
+std::string MimeDocument::toString() const {
+    GMimeFormatOptions* options = ::g_mime_format_options_new();
+    ::g_mime_format_options_set_newline_format(options, GMIME_NEWLINE_FORMAT_DOS);
+    GObjectPtr<GMimeStream> stream(::g_mime_stream_mem_new());
+    ::g_mime_object_write_to_stream(GMIME_OBJECT(m_message.get()), options, stream.get());
+    ::g_mime_format_options_free(options);
+    GByteArray* bytes = ::g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
+    std::string out(reinterpret_cast<const char*>(bytes->data), bytes->len);
+    if (m_endsWithLineBreak && (out.empty() || out.back() != '\n')) out += "\r\n";
+    return out;
+}
+
+}  // namespace b2host

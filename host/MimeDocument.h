@@ -1,0 +1,47 @@
+// A whole mail as GMime reads it, for the host's own MIME work: the text the user sees in a
+// message view or composer, replacing that text, and the 7-bit re-encoding before signing.
+#pragma once
+
+#include <gmime/gmime.h>
+
+#include <string>
+#include <string_view>
+
+#include "GObjectPtr.h"
+
+namespace b2host {
+
+class MimeDocument final {
+public:
+    explicit MimeDocument(std::string_view source);
+
+    // The part a reader sees as the mail's text: the first text/plain part, else the first
+    // text part; none when the mail has no text part.
+    struct Text {
+        std::string bytes;    // decoded from the transfer encoding, lines ending in CR LF
+        std::string charset;  // as the part declares it; "" when it declares none
+    };
+    bool hasText() const { return m_textPart != nullptr; }
+    Text text() const;
+    // Replaces the text part's content (bytes in charset()), encoding it as the part declares or,
+    // when that cannot carry the bytes, as quoted-printable. A mail without a text part becomes a
+    // text/plain mail with these bytes.
+    void setText(std::string_view bytes);
+    std::string charset() const;
+
+    // Every part whose transfer encoding is 8bit or binary becomes quoted-printable (text types)
+    // or base64 (other types), containers marked so becoming 7bit. Returns whether anything changed.
+    bool reencodeToSevenBit();
+
+    // The mail as text, lines ending in CR LF.
+    std::string toString() const;
+
+private:
+    GMimePart* findTextPart() const;
+
+    GObjectPtr<GMimeMessage> m_message;
+    GMimePart* m_textPart = nullptr;  // borrowed from m_message
+    bool m_endsWithLineBreak = false;
+};
+
+}  // namespace b2host

@@ -1,0 +1,125 @@
+// The host's MIME work: the text a reader sees, replacing it, and the 7-bit re-encoding.
+#include <gtest/gtest.h>
+
+#include "MimeDocument.h"
+#include "TextConverters.h"
+
+namespace b2host {
+namespace {
+
+const std::string kBinary("\x01\x02\xff\x00zz\r\nq\n\x80", 11);
+
+std::string mixedEightBitMail() {
+    return "From: a@example.org\r\nTo: b@example.org\r\nSubject: s\r\nMIME-Version: 1.0\r\n"
+           "Content-Type: multipart/mixed; boundary=\"XX\"\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+           "preamble\r\n--XX\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8Bit\r\n\r\n"
+           "h\xc3\xa9llo w\xc3\xb6rld\r\ntrailing blank \r\n--XX\r\n"
+           "Content-Type: application/octet-stream\r\nContent-Transfer-Encoding: binary\r\n\r\n" +
+           kBinary + "\r\n--XX--\r\n";
+}
+
+// The decoded content of every leaf part, with its transfer encoding, read by GMime itself.
+struct Leaf {
+    std::string type;
+    GMimeContentEncoding encoding;
+    std::string content;
+};
+
+std::vector<Leaf> leavesOf(const std::string& mail) {
+    GObjectPtr<GMimeStream> stream(::g_mime_stream_mem_new_with_buffer(mail.data(), mail.size()));
+    GObjectPtr<GMimeParser> parser(::g_mime_parser_new_with_stream(stream.get()));
+    GObjectPtr<GMimeMessage> message(::g_mime_parser_construct_message(parser.get(), nullptr));
+    std::vector<Leaf> leaves;
+    GMimePartIterPtr iter(::g_mime_part_iter_new(GMIME_OBJECT(message.get())));
+    do {
+        GMimeObject* object = ::g_mime_part_iter_get_current(iter.get());
+        if (!GMIME_IS_PART(object)) continue;
+        GObjectPtr<GMimeStream> out(::g_mime_stream_mem_new());
+        ::g_mime_data_wrapper_write_to_stream(::g_mime_part_get_content(GMIME_PART(object)), out.get());
+        GByteArray* bytes = ::g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out.get()));
+        GCharPtr type(::g_mime_content_type_get_mime_type(::g_mime_object_get_content_type(object)));
+        leaves.push_back({type.get(), ::g_mime_part_get_content_encoding(GMIME_PART(object)),
+                          std::string(reinterpret_cast<const char*>(bytes->data), bytes->len)});
+    } while (::g_mime_part_iter_next(iter.get()));
+    return leaves;
+}
+
+TEST(MimeDocument, ReencodesEightBitAndBinaryPartsToSevenBitWithTheSameContent) {
+    MimeDocument document(mixedEightBitMail());
+    ASSERT_TRUE(document.reencodeToSevenBit());
+    const std::string result = document.toString();
+    for (unsigned char c : result) ASSERT_LT(c, 0x80) << result;
+    EXPECT_NE(result.find("Content-Transfer-Encoding: 7bit"), std::string::npos);
+    EXPECT_NE(result.find("Subject: s\r\n"), std::string::npos);
+
+    const auto before = leavesOf(mixedEightBitMail());
+    const auto after = leavesOf(result);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0].type, "text/plain");
+    EXPECT_EQ(after[0].encoding, GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
+    EXPECT_EQ(after[0].content, before[0].content);
+    EXPECT_EQ(after[1].encoding, GMIME_CONTENT_ENCODING_BASE64);
+    EXPECT_EQ(after[1].content, kBinary);
+}
+
+TEST(MimeDocument, SinglePartEightBitMailKeepsItsOtherHeaders) {
+    const std::string mail =
+        "From: a@example.org\r\nContent-Type: text/plain;\r\n charset=iso-8859-1\r\n"
+        "Content-Transfer-Encoding: BINARY\r\nX-After: 1\r\n\r\nh\xe9llo\r\n";
+    MimeDocument document(mail);
+    ASSERT_TRUE(document.reencodeToSevenBit());
+    EXPECT_EQ(document.toString(),
+              "From: a@example.org\r\nContent-Type: text/plain;\r\n charset=iso-8859-1\r\n"
+              "Content-Transfer-Encoding: quoted-printable\r\nX-After: 1\r\n\r\nh=E9llo\r\n");
+}
+
+TEST(MimeDocument, SevenBitMailIsLeftAlone) {
+    MimeDocument document("Content-Type: text/plain\r\nContent-Transfer-Encoding: 7bit\r\n\r\nhi\r\n");
+    EXPECT_FALSE(document.reencodeToSevenBit());
+}
+
+TEST(MimeDocument, TextIsTheFirstPlainPartDecoded) {
+    const std::string mail =
+        "Content-Type: multipart/alternative; boundary=b\r\n\r\n--b\r\n"
+        "Content-Type: text/html\r\n\r\n<p>html</p>\r\n--b\r\n"
+        "Content-Type: text/plain; charset=\"ISO-8859-1\"\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+        "caf=E9 soft=\r\nbreak\nbare LF\r\n--b--\r\n";
+    const MimeDocument document(mail);
+    EXPECT_EQ(document.text().bytes, "caf\xe9 softbreak\r\nbare LF");
+    EXPECT_EQ(document.text().charset, "ISO-8859-1");
+}
+
+TEST(MimeDocument, SetTextReplacesOnlyTheTextPart) {
+    const std::string mail =
+        "Subject: keep\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n"
+        "Content-Type: text/plain\r\n\r\nold text\r\n--b\r\n"
+        "Content-Type: application/pdf\r\nContent-Transfer-Encoding: base64\r\n\r\nJVBERg==\r\n--b--\r\n";
+    MimeDocument document(mail);
+    document.setText("-----BEGIN PGP MESSAGE-----\r\n\r\nabc\r\n-----END PGP MESSAGE-----\r\n");
+    const std::string result = document.toString();
+    EXPECT_EQ(MimeDocument(result).text().bytes,
+              "-----BEGIN PGP MESSAGE-----\r\n\r\nabc\r\n-----END PGP MESSAGE-----\r\n");
+    EXPECT_NE(result.find("Subject: keep\r\n"), std::string::npos);
+    EXPECT_NE(result.find("JVBERg==\r\n"), std::string::npos);
+    EXPECT_EQ(result.find("old text"), std::string::npos);
+}
+
+TEST(MimeDocument, EightBitTextIntoASevenBitPartBecomesQuotedPrintable) {
+    MimeDocument document("Content-Type: text/plain; charset=iso-8859-1\r\n\r\nold\r\n");
+    document.setText("caf\xe9\r\n");
+    const std::string result = document.toString();
+    EXPECT_NE(result.find("quoted-printable"), std::string::npos);
+    EXPECT_EQ(MimeDocument(result).text().bytes, "caf\xe9\r\n");
+}
+
+TEST(MimeDocument, MailWithoutTextPartGetsOne) {
+    MimeDocument document(
+        "Content-Type: multipart/encrypted; boundary=e; protocol=\"application/pgp-encrypted\"\r\n\r\n"
+        "--e\r\nContent-Type: application/pgp-encrypted\r\n\r\nVersion: 1\r\n--e--\r\n");
+    EXPECT_FALSE(document.hasText());
+    document.setText("new\r\n");
+    EXPECT_EQ(MimeDocument(document.toString()).text().bytes, "new\r\n");
+}
+
+}  // namespace
+}  // namespace b2host
