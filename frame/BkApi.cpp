@@ -1,18 +1,13 @@
 // Binding of the host's function table.
 #include "frame/BkApi.h"
 
-#include <cstdint>
+#include "frame/ModuleHandle.h"
 
 namespace {
 
-// Module handles below 32 are error codes, as the loader has always reported failures.
-bool IsModule(HMODULE module) {
-    return reinterpret_cast<std::uintptr_t>(module) >= 32;
-}
-
 template <class Function>
 bool Lookup(HMODULE module, const char* name, Function& slot) {
-    slot = reinterpret_cast<Function>(::GetProcAddress(module, name));
+    slot = ProcAddress<Function>(module, name);
     return slot != nullptr;
 }
 
@@ -35,7 +30,7 @@ void BkApi::ReleaseInstance() {
 
 void BkApi::Bind() {
     m_module = ::GetModuleHandleA(nullptr);
-    if (!IsModule(m_module)) {
+    if (!IsModuleHandle(m_module)) {
         m_module = nullptr;
         return;
     }
