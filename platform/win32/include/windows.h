@@ -57,7 +57,9 @@ typedef HICON HCURSOR;
 typedef struct HBRUSH__* HBRUSH;
 typedef void* HANDLE;
 
-typedef INT_PTR(WINAPI* FARPROC)();
+// Win32 declares FARPROC as returning INT_PTR. Nobody calls it uncast, and void(void) is the type
+// GCC lets code cast to the function's real type without -Wcast-function-type.
+typedef void(WINAPI* FARPROC)(void);
 
 #ifndef TRUE
 #define TRUE 1

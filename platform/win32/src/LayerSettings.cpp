@@ -61,7 +61,10 @@ void LayerSettings::setAnsiCodePage(UINT codePage) {
 
 void LayerSettings::setLibraryFolder(std::filesystem::path folder) {
     std::lock_guard lock(m_mutex);
-    m_libraryFolder = std::move(folder);
+    if (folder.empty())
+        m_libraryFolder.reset();
+    else
+        m_libraryFolder = std::move(folder);
 }
 
 void LayerSettings::setHostExports(std::map<std::string, FARPROC> exports) {

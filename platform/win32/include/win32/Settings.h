@@ -30,7 +30,7 @@ void setAnsiCodePage(UINT codePage);
 // another one.
 std::filesystem::path libraryFolder();
 
-// For tests only: load libraries from this folder instead.
+// For tests only: load libraries from this folder instead; an empty path restores the default.
 void setLibraryFolder(const std::filesystem::path& folder);
 
 }  // namespace win32
