@@ -85,6 +85,23 @@ std::string TextConverters::decodeHeader(std::string_view value) const {
     return toAnsiLossy(decoded ? decoded.get() : "", "UTF-8");
 }
 
+std::string TextConverters::encodeHeader(std::string_view value, const std::string& charset) const {
+    initGMime();
+    const std::string utf8 = convert(value, "UTF-8", true).value_or(std::string(value));
+    GCharPtr encoded(::g_mime_utils_header_encode_text(nullptr, utf8.c_str(), charset.empty() ? nullptr : charset.c_str()));
+    return encoded ? encoded.get() : "";
+}
+
+std::string TextConverters::headerCharset(std::string_view value) {
+    const size_t start = value.find("=?");
+    if (start == std::string_view::npos) return "";
+    const size_t end = value.find('?', start + 2);
+    if (end == std::string_view::npos) return "";
+    std::string charset(value.substr(start + 2, end - start - 2));
+    // RFC 2231 adds a language after "*".
+    return charset.substr(0, charset.find('*'));
+}
+
 std::string TextConverters::serializeRecipients(std::string_view value) {
     initGMime();
     const std::string copy(value);

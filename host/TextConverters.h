@@ -24,6 +24,10 @@ public:
 
     // An RFC 2047 header value decoded, in the ANSI code page.
     std::string decodeHeader(std::string_view value) const;
+    // The value (in the ANSI code page) as RFC 2047 words of charset (GMime's choice when empty).
+    std::string encodeHeader(std::string_view value, const std::string& charset) const;
+    // The charset of the value's first RFC 2047 word; "" when it has none.
+    static std::string headerCharset(std::string_view value);
     // The addresses of an RFC 5322 address list (groups flattened), separated by ",".
     static std::string serializeRecipients(std::string_view value);
 

@@ -1,0 +1,38 @@
+// The message a composer holds: its whole source, and the body text as the user sees it (in the
+// ANSI code page). Setting the text replaces the body in the source. Shared by the host's window
+// thread and the plug-in's worker (which reads the source again while it signs), so it locks.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "TextConverters.h"
+
+namespace b2host {
+
+class ComposerMessage final {
+public:
+    ComposerMessage(const TextConverters& converters, std::string source);
+
+    // Valid until the source changes.
+    const char* source() const;
+    std::string sourceCopy() const;
+    void setSource(std::string source);
+
+    // The body text in the ANSI code page; valid until the next text() call.
+    const char* text();
+    void setText(std::string_view ansiText);
+    std::string charset() const;
+
+    // Re-encodes 8bit and binary parts to 7 bit (quoted-printable or base64); false if none.
+    bool reencodeToSevenBit();
+
+private:
+    const TextConverters& m_converters;
+    mutable std::mutex m_mutex;
+    std::string m_source;
+    std::string m_shownText;
+};
+
+}  // namespace b2host

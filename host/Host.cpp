@@ -1,0 +1,192 @@
+// The headless B2 host: windows, commands and the wait for a job's end.
+#include "Host.h"
+
+#include <atomic>
+
+#include "HostExports.h"
+#include "MimeDocument.h"
+
+namespace b2host {
+
+namespace {
+
+std::atomic<Host*> g_current{nullptr};
+
+// Posted to the main window to wake the message loop after a job's end was seen in a message
+// that the loop served on the way (a sent WM_ENABLE or write-back WM_COMMAND).
+constexpr UINT kWakeMessage = WM_APP + 1;
+
+std::string ansiCharset() { return "CP" + std::to_string(::GetACP()); }
+
+}  // namespace
+
+Host::Host(StatusPrinter printer) : m_converters(ansiCharset()), m_printer(std::move(printer)) {
+    HostExports::install();
+    g_current = this;
+    m_main = std::make_unique<MainWindow>(*this);
+}
+
+Host::~Host() {
+    unloadPlugIn();
+    {
+        std::lock_guard lock(m_composersMutex);
+        m_composers.clear();
+    }
+    m_main.reset();
+    g_current = nullptr;
+}
+
+Host* Host::current() { return g_current; }
+
+void Host::loadPlugIn(const std::optional<std::string>& logFile) {
+    m_plugIn = std::make_unique<PlugIn>(logFile);
+    m_plugIn->start();
+    menuInit(*m_main);
+    std::lock_guard lock(m_composersMutex);
+    for (auto& [window, composer] : m_composers) menuInit(*composer);
+}
+
+void Host::unloadPlugIn() {
+    if (!m_plugIn) return;
+    m_plugIn->exit();
+    m_plugIn.reset();
+}
+
+void Host::menuInit(HostWindow& window) {
+    if (m_plugIn) m_plugIn->menuInit(window.handle(), window.menu(), window.target());
+}
+
+ComposerWindow& Host::openComposer(std::string source) {
+    auto made = std::make_unique<ComposerWindow>(*this, m_converters, std::move(source));
+    ComposerWindow& composer = *made;
+    {
+        std::lock_guard lock(m_composersMutex);
+        m_composers.emplace(composer.handle(), std::move(made));
+    }
+    menuInit(composer);
+    return composer;
+}
+
+void Host::closeComposer(ComposerWindow& composer) {
+    std::unique_ptr<ComposerWindow> closing;
+    std::lock_guard lock(m_composersMutex);
+    const auto it = m_composers.find(composer.handle());
+    if (it == m_composers.end()) return;
+    closing = std::move(it->second);
+    m_composers.erase(it);
+}
+
+ComposerWindow* Host::composer(HWND window) {
+    std::lock_guard lock(m_composersMutex);
+    const auto it = m_composers.find(window);
+    return it == m_composers.end() ? nullptr : it->second.get();
+}
+
+Host::CommandResult Host::runMenuItem(HostWindow& window, std::string_view caption) {
+    const UINT id = window.findMenuItem(caption);
+    if (id == 0) return CommandResult::NoSuchItem;
+    const HWND handle = window.handle();
+    m_jobs.invoking(handle);
+    ::SendMessageA(handle, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    switch (m_jobs.invoked(handle)) {
+    case JobWatch::Outcome::Refused:
+        return CommandResult::Refused;
+    case JobWatch::Outcome::NotStarted:
+        return CommandResult::NotStarted;
+    case JobWatch::Outcome::Started:
+        break;
+    }
+    if (m_jobs.reenabledWhileRunning(handle)) confirmStillRunning(handle);
+    serveUntilJobsEnd();
+    const bool wroteBack = m_jobs.wroteBack(handle);
+    m_jobs.clear();
+    return wroteBack ? CommandResult::WroteBack : CommandResult::Failed;
+}
+
+// The command re-enabled its window and the host disabled it again, so that the job's end shows
+// as an enable change; unless the job had ended in between. A main-window command on an empty
+// mail tells which: the plug-in refuses it while the job runs, and accepts it (a job that ends
+// at once, with nothing to decrypt) once the job has ended.
+void Host::confirmStillRunning(HWND window) {
+    UINT probe = 0;
+    for (UINT id : m_main->itemIds(MainWindow::kPlugInSubmenu)) {
+        const auto command = m_commands.find(static_cast<int>(id));
+        if (command && !command->description.empty() && command->target == BKC_TARGET_MAIN) {
+            probe = id;
+            break;
+        }
+    }
+    if (probe == 0) return;
+    const char* current = m_store.currentId();
+    const std::string previous = current ? current : "";
+    const std::string empty = m_store.add("");
+    m_store.setCurrent(empty);
+    m_quietStatus = true;
+    const HWND main = m_main->handle();
+    m_jobs.invoking(main);
+    ::SendMessageA(main, WM_COMMAND, MAKEWPARAM(probe, 0), 0);
+    const JobWatch::Outcome outcome = m_jobs.invoked(main);
+    m_quietStatus = false;
+    m_store.setCurrent(previous);
+    m_store.remove(empty);
+    if (outcome == JobWatch::Outcome::Started) m_jobs.ended(window);
+}
+
+void Host::serveUntilJobsEnd() {
+    MSG message;
+    while (m_jobs.running() && ::GetMessageA(&message, nullptr, 0, 0) > 0) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageA(&message);
+    }
+}
+
+void Host::wake() { ::PostMessageA(m_main->handle(), kWakeMessage, 0, 0); }
+
+void Host::runCommandCallback(HostWindow& window, UINT id, LPARAM parameter) {
+    const auto command = m_commands.find(static_cast<int>(id));
+    if (!command || command->target != window.target()) return;
+    ++m_callbackDepth;
+    command->callback(window.handle(), parameter);
+    --m_callbackDepth;
+    if (command->description.empty()) {
+        m_jobs.writeBackDone(window.handle());
+        wake();
+    }
+}
+
+void Host::enableChanged(HostWindow& window, bool enabled) {
+    m_jobs.enableChanged(window.handle(), enabled, m_callbackDepth > 0);
+    if (enabled) wake();
+}
+
+const char* Host::viewText() {
+    thread_local std::string shown;
+    if (auto text = m_store.viewOverride()) {
+        shown = std::move(*text);
+        return shown.c_str();
+    }
+    const char* id = m_store.currentId();
+    const auto source = id ? m_store.sourceCopy(id) : std::nullopt;
+    const MimeDocument::Text text = MimeDocument(source.value_or("")).text();
+    shown = m_converters.toAnsiLossy(text.bytes, text.charset);
+    return shown.c_str();
+}
+
+std::string Host::charsetOf(const char* mailId) const {
+    const char* id = mailId ? mailId : m_store.currentId();
+    const auto source = id ? m_store.sourceCopy(id) : std::nullopt;
+    return source ? MimeDocument(*source).charset() : "";
+}
+
+std::string Host::statusText(HWND window) const {
+    const auto it = m_status.find(window);
+    return it == m_status.end() ? "" : it->second;
+}
+
+void Host::setStatusText(HWND window, std::string text) {
+    m_jobs.statusShown(window);
+    if (!m_quietStatus && m_printer) m_printer(m_converters.convert(text, "UTF-8", true).value_or(text));
+    m_status[window] = std::move(text);
+}
+
+}  // namespace b2host

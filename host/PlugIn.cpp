@@ -1,0 +1,43 @@
+// Loading and calling the plug-in.
+#include "PlugIn.h"
+
+#include <stdexcept>
+
+#include "pgplog/PGPlogLibrary.h"
+
+namespace b2host {
+
+PlugIn::Library::Library(const char* name) : m_name(name), m_module(::LoadLibraryA(name)) {
+    if (m_module == nullptr) throw std::runtime_error(std::string("the plug-in folder's ") + name + " could not be loaded");
+}
+
+PlugIn::Library::~Library() { ::FreeLibrary(m_module); }
+
+PlugIn::LogLibrary::LogLibrary(const std::optional<std::string>& logFile) : m_library("PGPSC.DLL") {
+    const auto setSink = m_library.function<PFN_SetPGPlogSink>("SetPGPlogSink");
+    if (!setSink(logFile ? logFile->c_str() : nullptr)) {
+        throw std::runtime_error("the log file " + logFile.value_or("") + " cannot be opened");
+    }
+}
+
+PlugIn::PlugIn(const std::optional<std::string>& logFile)
+    : m_log(logFile),
+      m_plugIn("Tavik.dll"),
+      m_onPlugInInfo(m_plugIn.function<PFN_BKC_OnPlugInInfo>("BKC_OnPlugInInfo")),
+      m_onStart(m_plugIn.function<PFN_BKC_OnStart>("BKC_OnStart")),
+      m_onMenuInit(m_plugIn.function<PFN_BKC_OnMenuInit>("BKC_OnMenuInit")),
+      m_onExit(m_plugIn.function<PFN_BKC_OnExit>("BKC_OnExit")) {}
+
+PlugIn::~PlugIn() = default;
+
+PlugIn::Info PlugIn::info() const {
+    BKPLUGININFO record{};
+    m_onPlugInInfo(&record);
+    return {record.name, record.vendor, record.version, record.description};
+}
+
+void PlugIn::start() const { m_onStart(); }
+void PlugIn::menuInit(HWND window, HMENU menu, int type) const { m_onMenuInit(window, menu, type); }
+void PlugIn::exit() const { m_onExit(); }
+
+}  // namespace b2host
