@@ -40,4 +40,10 @@ void PlugIn::start() const { m_onStart(); }
 void PlugIn::menuInit(HWND window, HMENU menu, int type) const { m_onMenuInit(window, menu, type); }
 void PlugIn::exit() const { m_onExit(); }
 
+std::string PlugIn::text(UINT id) const {
+    char buffer[512] = {};
+    const int length = ::LoadStringA(m_plugIn.module(), id, buffer, sizeof buffer);
+    return std::string(buffer, length > 0 ? static_cast<size_t>(length) : 0);
+}
+
 }  // namespace b2host

@@ -28,6 +28,9 @@ public:
     void start() const;
     void menuInit(HWND window, HMENU menu, int type) const;
     void exit() const;
+    // A string of the plug-in's string table in the user's language (its menu captions, for
+    // instance), "" when it has none with that id.
+    std::string text(UINT id) const;
 
 private:
     class Library final {
@@ -36,6 +39,7 @@ private:
         ~Library();
         Library(const Library&) = delete;
         Library& operator=(const Library&) = delete;
+        HMODULE module() const { return m_module; }
         template <class F>
         F function(const char* name) const {
             FARPROC address = ::GetProcAddress(m_module, name);

@@ -1,0 +1,16 @@
+// b2host demo: throw-away keys for two people in a temporary key ring, a mail from one to the
+// other signed and encrypted as PGP/MIME in a composer, then decrypted and verified as the
+// recipient, each step shown. A step the plug-in cannot do yet is named plainly and ends the
+// demo; the temporary key ring goes on every path.
+#pragma once
+
+#include "HostCommand.h"
+
+namespace b2host {
+
+class DemoCommand final : public HostCommand {
+public:
+    int run(const HostOptions& options, CommandIo& io) override;
+};
+
+}  // namespace b2host

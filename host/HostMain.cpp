@@ -1,0 +1,44 @@
+// Running one b2host command line: the exit status is decided here alone.
+#include "HostMain.h"
+
+#include <iostream>
+
+#include "HostCommand.h"
+#include "HostOptions.h"
+#include "UsageError.h"
+
+namespace b2host {
+
+int hostMain(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+    try {
+        if (args.size() == 1 && (args[0] == "--help" || args[0] == "help")) {
+            out << HostOptions::usage();
+            return 0;
+        }
+        const HostOptions options = HostOptions::parse(args);
+        if (options.command.empty()) {
+            err << HostOptions::usage();
+            return 2;
+        }
+        const auto command = HostCommand::named(options.command);
+        if (!command) {
+            err << "b2host: unknown command '" << options.command << "'\n\n" << HostOptions::usage();
+            return 2;
+        }
+        CommandIo io{in, out, err};
+        return command->run(options, io);
+    } catch (const UsageError& e) {
+        err << "b2host: " << e.what() << '\n';
+        return 2;
+    } catch (const std::exception& e) {
+        err << "b2host: " << e.what() << '\n';
+        return 1;
+    }
+}
+
+int hostMain(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return hostMain(args, std::cin, std::cout, std::cerr);
+}
+
+}  // namespace b2host

@@ -1,0 +1,48 @@
+// One run of the host for a command: the Win32 layer's language and code page, the SDK's key
+// ring folder and dialogs, the Host with its main window, and the plug-in loaded and started.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "Host.h"
+#include "HostOptions.h"
+#include "pgpsdk/DialogProvider.h"
+
+namespace b2host {
+
+struct SessionSettings {
+    bool japanese = false;
+    std::filesystem::path keyRingFolder;
+    std::optional<std::string> logFile;
+    std::shared_ptr<pgpsdk::DialogProvider> dialogs;
+
+    // From the command line: --homedir, else $GNUPGHOME, else ~/.gnupg; the batch or terminal
+    // dialogs with the given passphrase and --inline. Throws UsageError when the passphrase
+    // source cannot be read.
+    static SessionSettings fromOptions(const HostOptions& options, bool inlineText);
+    static std::filesystem::path keyRingFolderOf(const HostOptions& options);
+};
+
+class HostSession final {
+public:
+    // Status texts go to status (as UTF-8 lines). Throws std::runtime_error when the plug-in
+    // cannot be loaded.
+    HostSession(const SessionSettings& settings, std::ostream& status);
+    ~HostSession();
+    HostSession(const HostSession&) = delete;
+    HostSession& operator=(const HostSession&) = delete;
+
+    Host& host() { return *m_host; }
+    const PlugIn& plugIn() const { return *m_host->plugIn(); }
+    // An ANSI code page text as UTF-8, for the terminal.
+    std::string toUtf8(const std::string& ansi) const;
+
+private:
+    std::unique_ptr<Host> m_host;
+};
+
+}  // namespace b2host

@@ -1,0 +1,13 @@
+// b2host keys [list] and keys import FILE...: the key ring folder's keys, through the SDK layer.
+#pragma once
+
+#include "HostCommand.h"
+
+namespace b2host {
+
+class KeysCommand final : public HostCommand {
+public:
+    int run(const HostOptions& options, CommandIo& io) override;
+};
+
+}  // namespace b2host

@@ -1,0 +1,19 @@
+// The files a command reads and writes: its input (a file or standard input) and its result
+// (a file or standard output), written only once there is a result.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace b2host {
+
+class MailFiles final {
+public:
+    // Throws UsageError when the input cannot be read.
+    static std::string read(const std::optional<std::string>& path, std::istream& standardInput);
+    // Throws UsageError when the output cannot be written.
+    static void write(const std::optional<std::string>& path, std::ostream& standardOutput, const std::string& text);
+};
+
+}  // namespace b2host

@@ -1,0 +1,80 @@
+// Running a plug-in command on a mail and writing what it handed back.
+#include "MailJobCommand.h"
+
+#include <ostream>
+
+#include "HostSession.h"
+#include "MailFiles.h"
+
+namespace b2host {
+
+namespace {
+
+const MailJobCommand::Job kJobs[] = {
+    {"encrypt", 40, true, MailJobCommand::Result::ComposerMessage},
+    {"sign", 41, true, MailJobCommand::Result::ComposerMessage},
+    {"sign-encrypt", 42, true, MailJobCommand::Result::ComposerMessage},
+    {"decrypt-mime", 46, false, MailJobCommand::Result::TempMessage},
+    {"decrypt-inline", 47, false, MailJobCommand::Result::ViewText},
+};
+
+const char* whyNoResult(Host::CommandResult result) {
+    switch (result) {
+    case Host::CommandResult::NoSuchItem:
+        return "the plug-in has no menu item for this command";
+    case Host::CommandResult::NotStarted:
+        return "the plug-in started no job";
+    case Host::CommandResult::Refused:
+        return "another PGP job runs";
+    case Host::CommandResult::Failed:
+    case Host::CommandResult::WroteBack:
+        break;
+    }
+    return "the job ended without a result (failed, cancelled, or nothing to decrypt or verify)";
+}
+
+}  // namespace
+
+const MailJobCommand::Job* MailJobCommand::find(const std::string& name) {
+    for (const Job& job : kJobs) {
+        if (name == job.name) return &job;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> MailJobCommand::runJob(HostSession& session, const Job& job, const std::string& mail,
+                                                  std::ostream& err) {
+    Host& host = session.host();
+    const std::string caption = session.plugIn().text(job.caption);
+    if (job.inComposer) {
+        ComposerWindow& composer = host.openComposer(mail);
+        const Host::CommandResult result = host.runMenuItem(composer, caption);
+        if (result == Host::CommandResult::WroteBack) return composer.message().sourceCopy();
+        err << "b2host: " << whyNoResult(result) << '\n';
+        return std::nullopt;
+    }
+    const std::string id = host.store().add(mail);
+    host.store().setCurrent(id);
+    const Host::CommandResult result = host.runMenuItem(host.mainWindow(), caption);
+    if (result != Host::CommandResult::WroteBack) {
+        err << "b2host: " << whyNoResult(result) << '\n';
+        return std::nullopt;
+    }
+    if (job.result == Result::TempMessage) return host.store().sourceCopy(MailStore::kTempId);
+    return std::string(host.viewText());
+}
+
+int MailJobCommand::run(const HostOptions& options, CommandIo& io) {
+    const bool composerJob = m_job.inComposer;
+    const CommandOptions own = CommandOptions::parse(
+        options.arguments, composerJob ? std::vector<std::string>{"--inline", "--in", "--out"}
+                                       : std::vector<std::string>{"--in", "--out"});
+    const std::string mail = MailFiles::read(own.in, io.in);
+    HostSession session(SessionSettings::fromOptions(options, own.inlineText), io.err);
+    const auto result = runJob(session, m_job, mail, io.err);
+    if (!result) return 1;
+    MailFiles::write(own.out, io.out, *result);
+    return 0;
+}
+
+}  // namespace b2host
