@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "LayerSettings.h"
+#include "MessageSystem.h"
 
 namespace win32 {
 
@@ -138,6 +139,8 @@ bool ModuleRegistry::release(HMODULE module) {
     }
     if (const auto entry = reinterpret_cast<DllEntry>(ownSymbol(library, "DllMain")))
         entry(module, DLL_PROCESS_DETACH, nullptr);
+    // Win32 keeps a module's classes after unloading it; here their procedures would dangle.
+    MessageSystem::instance().unregisterClassesOf(module);
     {
         std::lock_guard lock(m_mutex);
         m_modules.erase(module);

@@ -10,6 +10,7 @@
 
 #include "Guard.h"
 #include "HandleTable.h"
+#include "MessageSystem.h"
 #include "ThreadIdentity.h"
 #include "TlsSlots.h"
 
@@ -27,6 +28,8 @@ struct StartInfo {
 void runThread(const StartInfo& start) {
     win32::adoptThreadId(start.thread->id());
     const DWORD exitCode = start.routine(start.parameter);
+    // As on Win32 the thread's windows go with it, before a waiter on its handle wakes.
+    win32::MessageSystem::instance().endThread();
     start.thread->finish(exitCode);
 }
 
