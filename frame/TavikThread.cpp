@@ -130,8 +130,10 @@ void TavikThread::RunJob(const Job& job) {
     if (!m_jobPosted.exchange(false)) return;
     if (RunEngine(job)) HandBack(job.outgoing ? (m_engine->IsPgpMime() ? kWriteComposerSource : kWriteComposerText) : job.key);
     m_jobMail.reset();
+    // Once the flag is free the next post may set another host window.
+    const HWND window = m_hostWindow;
     ::InterlockedExchange(&m_idle, 1);
-    ::EnableWindow(m_hostWindow, TRUE);
+    ::EnableWindow(window, TRUE);
 }
 
 // An engine that throws has failed the job.
