@@ -111,6 +111,14 @@ TEST(Multipart, LongerLinesStartingWithTheBoundaryAreBoundaryLines) {
     EXPECT_EQ(*mail->EpilogueLines(), (BkMail::Lines{"--b", ""}));
 }
 
+TEST(Multipart, ClosingLineWithoutPartsStaysInTheBody) {
+    const std::string text = "Content-Type: multipart/mixed; boundary=b\r\n\r\nx\r\n--b--\r\nafter\r\n--b\r\n";
+    const auto mail = parsed(text);
+    EXPECT_EQ(mail->FirstPart(), nullptr);
+    EXPECT_EQ(*mail->BodyLines(), (BkMail::Lines{"x", "--b--", "after", "--b", ""}));
+    EXPECT_EQ(mail->ToString(), text);
+}
+
 TEST(Multipart, MissingClosingLineIsAddedWhenWritten) {
     const std::string text = "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n\r\none\r\ntwo";
     const auto mail = parsed(text);
