@@ -1,0 +1,64 @@
+// BkMultipartManager: the multipart side of a mail: content type, subtype and boundary, the owned
+// links of the part tree, the list of the last part search, and the delimiter lines as read.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class BkMail;
+
+class BkMultipartManager {
+public:
+    using FoundParts = std::vector<BkMail*>;
+    using Position = FoundParts::const_iterator;
+
+    BkMultipartManager() = default;
+    BkMultipartManager(const BkMultipartManager&) = delete;
+    BkMultipartManager& operator=(const BkMultipartManager&) = delete;
+
+    // Deletes the first child and the next sibling with all they own, without recursion, so
+    // that trees of any depth or length are released.
+    virtual ~BkMultipartManager();
+    virtual const std::string& ContentType() const;
+    virtual const std::string& ContentSubtype() const;
+    virtual const std::string& Boundary() const;
+    virtual void SetContentType(const std::string& type);
+    virtual void SetContentSubtype(const std::string& subtype);
+    virtual void SetBoundary(const std::string& boundary);
+    virtual Position FindParts(BkMail* start, const std::string& type, const std::string& subtype, unsigned walk);
+    virtual Position FoundPartsEnd() const;
+    virtual void CollectParts(BkMail* node, const std::string& type, const std::string& subtype, unsigned walk);
+
+    BkMail* FirstPart() const { return m_firstPart; }
+    BkMail* NextPart() const { return m_nextPart; }
+    BkMail* SetFirstPart(BkMail* part);
+    BkMail* AppendPart(BkMail* part);
+    BkMail* SetNextPart(BkMail* part);
+
+    // The delimiter lines as they stood in the text read, so that what follows the boundary on
+    // them (blanks, longer words) is written back as read. A line is used only while it still
+    // delimits with the boundary then in force; otherwise, and for parts built in memory, the
+    // plain delimiter is written.
+    const std::string& OpeningLine() const { return m_openingLine; }
+    void SetOpeningLine(const std::string& line) { m_openingLine = line; }
+    const std::string& ClosingLine() const { return m_closingLine; }
+    void SetClosingLine(const std::string& line) { m_closingLine = line; }
+    // False when the text read had no line break of its own after the closing line (the text
+    // ended there, or the enclosing boundary followed at once); the written text then adds none.
+    bool BreakAfterClosing() const { return m_breakAfterClosing; }
+    void SetBreakAfterClosing(bool brk) { m_breakAfterClosing = brk; }
+    void ForgetClosing();
+
+private:
+    static void Release(BkMail* chain);
+
+    std::string m_mediaType;
+    std::string m_mediaSubtype;
+    std::string m_boundaryParam;
+    BkMail* m_firstPart = nullptr;
+    BkMail* m_nextPart = nullptr;
+    FoundParts m_foundParts;
+    std::string m_openingLine;
+    std::string m_closingLine;
+    bool m_breakAfterClosing = true;
+};

@@ -1,0 +1,52 @@
+// LineReader: an input iterator over the lines of a mail text. A line break is CR LF, a lone CR
+// or a lone LF; a break at the very start of the text is dropped.
+#pragma once
+
+#include <cstddef>
+#include <iterator>
+#include <string>
+
+class LineReader {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = std::string;
+    using difference_type = int;
+    using pointer = std::string*;
+    using reference = std::string&;
+
+    static constexpr std::size_t kNoPosition = std::string::npos;
+
+    // The end reader: equal to every reader that has run out of lines.
+    LineReader();
+    // Copies text and stands on its first line.
+    explicit LineReader(std::string text);
+    virtual ~LineReader() = default;
+
+    LineReader(const LineReader&) = default;
+    LineReader& operator=(const LineReader&) = default;
+
+    const std::string& operator*() const { return m_line; }
+    const std::string* operator->() const { return &m_line; }
+    LineReader& operator++();
+
+    bool operator==(const LineReader& other) const {
+        return m_lineStart == other.m_lineStart && m_breakPos == other.m_breakPos &&
+               m_brokeBefore == other.m_brokeBefore;
+    }
+
+    // How many mail bodies the readers of one text are inside of: the body reader of a mail
+    // hands this reader down to its parts, so the count bounds how deep parts are split.
+    unsigned& Nesting() { return m_nesting; }
+
+private:
+    static constexpr std::size_t kLineRoom = 65540;
+
+    std::size_t NextLineStart();
+
+    std::string m_text;
+    std::string m_line;
+    std::size_t m_lineStart = kNoPosition;
+    std::size_t m_breakPos = kNoPosition;
+    bool m_brokeBefore = false;
+    unsigned m_nesting = 0;
+};
