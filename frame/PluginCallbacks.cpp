@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "frame/BkaFunctions.h"
+#include "frame/Guarded.h"
+#include "frame/MenuCommands.h"
 #include "frame/SharedState.h"
 
 namespace {
@@ -45,7 +47,8 @@ int WINAPI BKC_OnPlugInInfo(LPBKPLUGININFO info) {
     return 0;
 }
 
-int WINAPI BKC_OnMenuInit(HWND, HMENU, int) {
+int WINAPI BKC_OnMenuInit(HWND window, HMENU menu, int type) {
+    Guarded([&] { InitMenus(window, menu, type); });
     return 0;
 }
 

@@ -17,9 +17,7 @@ struct TavikThread::Job {
     int key;        // the write-back of an incoming job
 };
 
-namespace {
-
-constexpr TavikThread::Job kJobs[] = {
+const TavikThread::Job TavikThread::s_jobs[] = {
     {WM_JOB_ENCRYPT, &Tavik::Encrypt, true, 0},
     {WM_JOB_SIGN, &Tavik::Sign, true, 0},
     {WM_JOB_SIGN_AND_ENCRYPT, &Tavik::SignAndEncrypt, true, 0},
@@ -27,13 +25,11 @@ constexpr TavikThread::Job kJobs[] = {
     {WM_JOB_DECRYPT_INLINE, &Tavik::DecryptInline, false, kWriteViewText},
 };
 
-const TavikThread::Job* FindJob(UINT message) {
-    for (const auto& job : kJobs)
+const TavikThread::Job* TavikThread::FindJob(UINT message) {
+    for (const auto& job : s_jobs)
         if (job.message == message) return &job;
     return nullptr;
 }
-
-}  // namespace
 
 DWORD TavikThread::s_workerSlot = TLS_OUT_OF_INDEXES;
 
@@ -134,8 +130,10 @@ void TavikThread::RunJob(const Job& job) {
     if (!m_jobPosted.exchange(false)) return;
     if (RunEngine(job)) HandBack(job.outgoing ? (m_engine->IsPgpMime() ? kWriteComposerSource : kWriteComposerText) : job.key);
     m_jobMail.reset();
+    // Once the flag is free the next post may set another host window.
+    const HWND window = m_hostWindow;
     ::InterlockedExchange(&m_idle, 1);
-    ::EnableWindow(m_hostWindow, TRUE);
+    ::EnableWindow(window, TRUE);
 }
 
 // An engine that throws has failed the job.

@@ -63,12 +63,17 @@ public:
     // Write-back key to host command id, filled by the menu set-up on the host's thread.
     std::map<int, int>& CommandIds() { return m_commandIds; }
 
+    // The window that receives the job messages; null while the worker thread does not run.
+    HWND HiddenWindow() const { return m_hiddenWindow.load(); }
+
     // The result mail while a hand-back is in flight (the worker waits for the write-back
     // command meanwhile); none at any other time.
     PgpMail* HandBackMail();
 
 private:
     struct Job;
+    static const Job s_jobs[];
+    static const Job* FindJob(UINT message);
 
     static DWORD WINAPI Run(LPVOID self);
     static LRESULT CALLBACK HiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -325,15 +325,18 @@ void BkMail::ReadBody(LineReader& current, const LineReader& end, const std::str
 
     while (current != end) {
         const std::string& line = *current;
-        if (split && isDelimiter(line, own)) {
-            if (isClosingDelimiter(line, own)) {
+        if (split && isClosingDelimiter(line, own)) {
+            split = false;
+            // With no part to close, the line stays body text: a mail without parts writes no
+            // closing line and no epilogue, so they would be lost.
+            if (last != nullptr) {
                 m_multipart.SetClosingLine(line);
-                split = false;
                 inPreamble = false;
                 closed = true;
                 ++current;
                 continue;
             }
+        } else if (split && isDelimiter(line, own)) {
             std::unique_ptr<BkMail> part(Create());
             part->Multipart().SetOpeningLine(line);
             last = last == nullptr ? SetFirstPart(part.release()) : last->SetNextPart(part.release());

@@ -1,0 +1,156 @@
+// The text form of a mail: what Parse reads and ToString writes, and the body operations.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+#include "mail/BkMail.h"
+
+namespace {
+
+std::string roundTrip(const std::string& text) {
+    BkMail mail;
+    mail.Parse(text, "");
+    return mail.ToString();
+}
+
+struct RoundTripCase {
+    const char* name;
+    std::string text;
+};
+
+class CrLfText : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(CrLfText, ComesBackUnchanged) {
+    EXPECT_EQ(roundTrip(GetParam().text), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CrLfText,
+    ::testing::Values(RoundTripCase{"EndingInCrLf", "From: a\r\nTo: b\r\n\r\nline 1\r\nline 2\r\n"},
+                      RoundTripCase{"NotEndingInCrLf", "From: a\r\n\r\nline 1\r\nline 2"},
+                      RoundTripCase{"FieldsAndEmptyLineOnly", "From: a\r\n\r\n"},
+                      RoundTripCase{"FieldsEndingInCrLf", "From: a\r\nTo: b\r\n"},
+                      RoundTripCase{"EmptyBodyLines", "From: a\r\n\r\n\r\n\r\nx\r\n\r\n"},
+                      RoundTripCase{"Folded", "Subject: a\r\n b\r\n\tc\r\n\r\nbody"},
+                      RoundTripCase{"BodyStartingWithBlank", "From: a\r\n\r\n  indented\r\n\tand tabbed"},
+                      RoundTripCase{"Empty", ""},
+                      RoundTripCase{"NulInBody", std::string("A: b\r\n\r\nx\0y\r\n", 13)}),
+    [](const auto& info) { return info.param.name; });
+
+struct RewriteCase {
+    const char* name;
+    std::string text;
+    std::string written;
+};
+
+class OtherText : public ::testing::TestWithParam<RewriteCase> {};
+
+TEST_P(OtherText, IsWrittenInTheCanonicalForm) {
+    EXPECT_EQ(roundTrip(GetParam().text), GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, OtherText,
+    ::testing::Values(RewriteCase{"FieldsWithoutFinalBreak", "From: a\r\nTo: b", "From: a\r\nTo: b\r\n"},
+                      RewriteCase{"LoneLf", "From: a\n\nbody\n", "From: a\r\n\r\nbody\r\n"},
+                      RewriteCase{"LoneCr", "From: a\r\rbody", "From: a\r\n\r\nbody"},
+                      RewriteCase{"LeadingBreakDropped", "\r\nFrom: a\r\n\r\nb", "From: a\r\n\r\nb"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(MailText, BodyStartingWithABlankIsBodyNotAContinuation) {
+    BkMail mail;
+    mail.Parse("From: a\r\n\r\n  indented\r\nSecond: line\r\n", "");
+    EXPECT_EQ(*mail.Headers(), (BkMail::Lines{"From: a"}));
+    EXPECT_EQ(*mail.BodyLines(), (BkMail::Lines{"  indented", "Second: line", ""}));
+}
+
+TEST(MailText, MailWithoutFieldsReadsBackAsFields) {
+    BkMail mail;
+    mail.AppendBody("A\r\nB");
+    const std::string text = mail.ToString();
+    EXPECT_EQ(text, "\r\nA\r\nB");
+    BkMail again;
+    again.Parse(text, "");
+    EXPECT_EQ(*again.Headers(), (BkMail::Lines{"A", "B"}));
+    EXPECT_TRUE(again.BodyLines()->empty());
+}
+
+TEST(MailText, FieldsWithoutBodyAreWrittenEachWithCrLf) {
+    BkMail mail;
+    mail.SetHeader("A", "1");
+    mail.SetHeader("B", "2");
+    EXPECT_EQ(mail.ToString(), "A: 1\r\nB: 2\r\n");
+}
+
+TEST(MailText, LastBodyLineIsEmptyWhenTheTextEndsInCrLf) {
+    BkMail mail;
+    mail.Parse("A: 1\r\n\r\nx\r\n", "");
+    EXPECT_EQ(*mail.BodyLines(), (BkMail::Lines{"x", ""}));
+}
+
+TEST(MailText, BodyOperationsInsertTheLinesOfATextInOrder) {
+    BkMail mail;
+    mail.Parse("A: 1\r\n\r\nmiddle", "");
+    mail.PrependBody("p1\r\np2");
+    mail.AppendBody("a1\r\n");
+    EXPECT_EQ(*mail.BodyLines(), (BkMail::Lines{"p1", "p2", "middle", "a1", ""}));
+    mail.ClearBody();
+    mail.AppendBody("new");
+    EXPECT_EQ(mail.ToString(), "A: 1\r\n\r\nnew");
+}
+
+TEST(MailText, EpilogueOperationsInsertTheLinesOfATextInOrder) {
+    BkMail mail;
+    mail.AppendEpilogue("e2");
+    mail.PrependEpilogue("e1\r\n");
+    EXPECT_EQ(*mail.EpilogueLines(), (BkMail::Lines{"e1", "", "e2"}));
+    mail.ClearEpilogue();
+    EXPECT_TRUE(mail.EpilogueLines()->empty());
+}
+
+TEST(MailText, ReadReplacesLinesButKeepsTypeWithoutContentType) {
+    BkMail mail;
+    mail.Parse("Content-Type: text/plain\r\n\r\nold", "");
+    mail.Parse("X: 1\r\n\r\nnew", "");
+    EXPECT_EQ(*mail.Headers(), (BkMail::Lines{"X: 1"}));
+    EXPECT_EQ(*mail.BodyLines(), (BkMail::Lines{"new"}));
+    EXPECT_EQ(mail.ContentType(), "text");
+}
+
+TEST(MailText, IsContentTypeCountsCase) {
+    BkMail mail;
+    mail.Parse("Content-Type: Multipart/Signed; boundary=b\r\n\r\n", "");
+    EXPECT_TRUE(mail.IsContentType("Multipart", "Signed"));
+    EXPECT_FALSE(mail.IsContentType("multipart", "signed"));
+}
+
+TEST(BodyAsMail, ReadsTheBodyAsAMailOfItsOwn) {
+    BkMail mail;
+    mail.Parse("Content-Type: message/rfc822\r\n\r\nSubject: inner\r\n\r\ninner body\r\n", "");
+    const std::unique_ptr<BkMail> inner(mail.BodyAsMail());
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->GetHeader("Subject"), "inner");
+    EXPECT_EQ(inner->ToString(), "Subject: inner\r\n\r\ninner body\r\n");
+}
+
+TEST(BodyAsMail, IsNullWithoutABody) {
+    for (const char* text : {"A: 1\r\n\r\n", "A: 1\r\n", "A: 1"}) {
+        BkMail mail;
+        mail.Parse(text, "");
+        EXPECT_EQ(std::unique_ptr<BkMail>(mail.BodyAsMail()), nullptr) << text;
+    }
+}
+
+TEST(Create, MakesAnEmptyMailOfTheSameClass) {
+    BkMail mail;
+    mail.Parse("Content-Type: multipart/mixed; boundary=b\r\n\r\nx", "");
+    const std::unique_ptr<BkMail> made(mail.Create());
+    EXPECT_EQ(made->ToString(), "");
+    EXPECT_EQ(made->ContentType(), "");
+    const BkMail& madeMail = *made;
+    EXPECT_EQ(typeid(madeMail), typeid(BkMail));
+}
+
+}  // namespace
