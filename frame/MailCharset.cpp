@@ -1,0 +1,35 @@
+// Conversions between the shown text and the mail's character set.
+#include "frame/MailCharset.h"
+
+#include <windows.h>
+
+#include "frame/BkApi.h"
+#include "frame/HostText.h"
+#include "mail/AsciiCase.h"
+
+namespace {
+
+constexpr UINT kJapaneseCodePage = 932;
+
+bool IsIso2022Jp(const std::string& charset) {
+    return ascii::EqualNoCase(charset, "ISO-2022-JP");
+}
+
+// A text the host cannot convert stays as it is: it is never replaced by nothing.
+std::string Iso2022Jp(const std::string& text, BOOL encode) {
+    const BkApi* api = BkApi::Instance();
+    if (!api) return text;
+    const HostText converted(*api, api->BKA_ISO_2022_JP(text.c_str(), encode));
+    return converted ? converted.Copy() : text;
+}
+
+}  // namespace
+
+std::string ToMailCharset(const std::string& text, const std::string& charset) {
+    const bool convert = charset.empty() ? ::GetACP() == kJapaneseCodePage : IsIso2022Jp(charset);
+    return convert ? Iso2022Jp(text, TRUE) : text;
+}
+
+std::string FromMailCharset(const std::string& text, const std::string& charset) {
+    return IsIso2022Jp(charset) ? Iso2022Jp(text, FALSE) : text;
+}

@@ -1,0 +1,11 @@
+// Conversions between the text the host shows (in the ANSI code page) and the mail's character
+// set, for the only set that the host shows converted: ISO-2022-JP.
+#pragma once
+
+#include <string>
+
+// Before a job: the shown text in the mail's set. An empty set name stands for ISO-2022-JP on
+// a Japanese system (ANSI code page 932), where that is what the host writes.
+std::string ToMailCharset(const std::string& text, const std::string& charset);
+// After a job: the mail's text as the host shows it.
+std::string FromMailCharset(const std::string& text, const std::string& charset);

@@ -1,0 +1,155 @@
+// Threads, TLS slots, interlocked operations and critical sections.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <latch>
+#include <vector>
+
+namespace {
+
+struct Gate {
+    std::latch open{1};
+    DWORD seenId = 0;
+};
+
+DWORD WINAPI waitAtGate(LPVOID parameter) {
+    auto* gate = static_cast<Gate*>(parameter);
+    gate->seenId = ::GetCurrentThreadId();
+    gate->open.wait();
+    return 17;
+}
+
+TEST(Threads, HandleSignalsTheEndWithTheExitCode) {
+    Gate gate;
+    DWORD id = 0;
+    const HANDLE thread = ::CreateThread(nullptr, 0, waitAtGate, &gate, 0, &id);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(::WaitForSingleObject(thread, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    DWORD code = 0;
+    EXPECT_TRUE(::GetExitCodeThread(thread, &code));
+    EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
+
+    gate.open.count_down();
+    EXPECT_EQ(::WaitForSingleObject(thread, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(::WaitForSingleObject(thread, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_TRUE(::GetExitCodeThread(thread, &code));
+    EXPECT_EQ(code, 17u);
+    EXPECT_EQ(gate.seenId, id);
+    EXPECT_NE(id, ::GetCurrentThreadId());
+    EXPECT_TRUE(::CloseHandle(thread));
+    EXPECT_FALSE(::CloseHandle(thread));
+    EXPECT_EQ(::WaitForSingleObject(thread, 0), WAIT_FAILED);
+}
+
+struct TlsCase {
+    DWORD slot;
+    void* seenBefore = reinterpret_cast<void*>(1);
+    void* seenAfter = nullptr;
+};
+
+DWORD WINAPI useOwnTlsValue(LPVOID parameter) {
+    auto* tls = static_cast<TlsCase*>(parameter);
+    tls->seenBefore = ::TlsGetValue(tls->slot);
+    ::TlsSetValue(tls->slot, tls);
+    tls->seenAfter = ::TlsGetValue(tls->slot);
+    return 0;
+}
+
+TEST(Threads, TlsValuesArePerThread) {
+    const DWORD slot = ::TlsAlloc();
+    ASSERT_NE(slot, TLS_OUT_OF_INDEXES);
+    int mine = 0;
+    ASSERT_TRUE(::TlsSetValue(slot, &mine));
+
+    TlsCase cases[2] = {{slot}, {slot}};
+    HANDLE threads[2];
+    for (int i = 0; i < 2; ++i) threads[i] = ::CreateThread(nullptr, 0, useOwnTlsValue, &cases[i], 0, nullptr);
+    for (HANDLE thread : threads) {
+        ::WaitForSingleObject(thread, INFINITE);
+        ::CloseHandle(thread);
+    }
+    for (const TlsCase& seen : cases) {
+        EXPECT_EQ(seen.seenBefore, nullptr);
+        EXPECT_EQ(seen.seenAfter, &seen);
+    }
+    EXPECT_EQ(::TlsGetValue(slot), &mine);
+    EXPECT_TRUE(::TlsFree(slot));
+}
+
+TEST(Tls, AReusedIndexStartsNull) {
+    const DWORD first = ::TlsAlloc();
+    int value = 0;
+    ::TlsSetValue(first, &value);
+    ASSERT_TRUE(::TlsFree(first));
+    EXPECT_FALSE(::TlsFree(first));
+    const DWORD again = ::TlsAlloc();
+    EXPECT_EQ(again, first);
+    ::SetLastError(ERROR_INVALID_HANDLE);
+    EXPECT_EQ(::TlsGetValue(again), nullptr);
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    ::TlsFree(again);
+}
+
+TEST(Tls, RunsOutOfIndexesAndRefusesBadOnes) {
+    std::vector<DWORD> taken;
+    for (DWORD slot; (slot = ::TlsAlloc()) != TLS_OUT_OF_INDEXES;) taken.push_back(slot);
+    EXPECT_GE(taken.size(), 64u);
+    for (DWORD slot : taken) ::TlsFree(slot);
+    EXPECT_FALSE(::TlsSetValue(TLS_OUT_OF_INDEXES, nullptr));
+    EXPECT_EQ(::TlsGetValue(TLS_OUT_OF_INDEXES), nullptr);
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+struct Shared {
+    LONG volatile counter = 0;
+    CRITICAL_SECTION lock;
+    long guarded = 0;
+};
+
+constexpr int kThreads = 4;
+constexpr int kRounds = 10000;
+
+DWORD WINAPI hammer(LPVOID parameter) {
+    auto* shared = static_cast<Shared*>(parameter);
+    for (int i = 0; i < kRounds; ++i) {
+        ::InterlockedIncrement(&shared->counter);
+        ::EnterCriticalSection(&shared->lock);
+        ::EnterCriticalSection(&shared->lock);  // recursive, as on Win32
+        ++shared->guarded;
+        ::LeaveCriticalSection(&shared->lock);
+        ::LeaveCriticalSection(&shared->lock);
+        ::InterlockedDecrement(&shared->counter);
+        ::InterlockedIncrement(&shared->counter);
+    }
+    return 0;
+}
+
+TEST(Threads, InterlockedAndCriticalSectionsKeepCountsExact) {
+    Shared shared;
+    ::InitializeCriticalSection(&shared.lock);
+    std::vector<HANDLE> threads;
+    for (int i = 0; i < kThreads; ++i) threads.push_back(::CreateThread(nullptr, 0, hammer, &shared, 0, nullptr));
+    for (HANDLE thread : threads) {
+        ::WaitForSingleObject(thread, INFINITE);
+        ::CloseHandle(thread);
+    }
+    EXPECT_EQ(shared.counter, kThreads * kRounds);
+    EXPECT_EQ(shared.guarded, kThreads * kRounds);
+    ::DeleteCriticalSection(&shared.lock);
+}
+
+TEST(Interlocked, ReturnsWhatWin32Returns) {
+    LONG volatile value = 1;
+    EXPECT_EQ(::InterlockedExchange(&value, 0), 1);  // the old value
+    EXPECT_EQ(::InterlockedExchange(&value, 0), 0);
+    EXPECT_EQ(::InterlockedIncrement(&value), 1);  // the new value
+    EXPECT_EQ(::InterlockedDecrement(&value), 0);
+    EXPECT_EQ(::InterlockedDecrement(&value), -1);
+    EXPECT_EQ(::InterlockedCompareExchange(&value, 5, 3), -1);  // no match: unchanged
+    EXPECT_EQ(::InterlockedCompareExchange(&value, 5, -1), -1);
+    EXPECT_EQ(value, 5);
+}
+
+}  // namespace
