@@ -2,7 +2,9 @@
 // asked for through librnp's password callback while an operation runs.
 #include "engine/RnpEngine.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -191,12 +193,6 @@ bool unlocksHandle(rnp_key_handle_t key, const SecureBytes& passphrase) {
     return true;
 }
 
-std::string stringOut(rnp_result_t (*get)(rnp_op_verify_t, char**, char**, bool*), rnp_op_verify_t op, bool& valid) {
-    char* mode = nullptr;
-    if (get(op, &mode, nullptr, &valid) != RNP_SUCCESS) return "none";
-    return takeString(mode);
-}
-
 SignatureFacts signatureFacts(rnp_op_verify_signature_t signature) {
     SignatureFacts facts;
     switch (::rnp_op_verify_signature_get_status(signature)) {
@@ -306,6 +302,10 @@ RnpEngine::RnpEngine() {
     rnp_ffi_t raw = nullptr;
     rnpCheck(::rnp_ffi_create(&raw, "GPG", "GPG"), kPGPError_OutOfMemory, "OpenPGP library");
     m_ffi.reset(raw);
+    // librnp writes its diagnostics to stderr; the layer reports failures through its results.
+    if (const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC); quiet >= 0) {
+        if (::rnp_ffi_set_log_fd(m_ffi.get(), quiet) != RNP_SUCCESS) ::close(quiet);
+    }
     rnpCheck(::rnp_ffi_set_pass_provider(m_ffi.get(), &RnpEngine::passwordCallback, this), kPGPError_UnknownError,
              "password provider");
 }
@@ -473,7 +473,7 @@ SecureBytes RnpEngine::encode(const EncodeRequest& request) {
         if (request.passphrase == nullptr) return std::nullopt;
         return *request.passphrase;
     });
-    const std::string hash = hashName(request.hash);
+    const std::string hash = request.signer ? hashName(request.hash) : std::string();
     std::optional<RnpKey> signer;
     if (request.signer) signer = locate(*request.signer);
 
@@ -525,6 +525,16 @@ SecureBytes RnpEngine::encode(const EncodeRequest& request) {
 }
 
 DecodeResult RnpEngine::decode(const DecodeRequest& request, PassphraseSource& passphrases) {
+    // librnp asks for a conventional passphrase once per decode; a wrong one means a new decode.
+    for (int attempt = 1;; ++attempt) {
+        std::optional<DecodeResult> result = decodeOnce(request, passphrases, attempt);
+        if (result) return std::move(*result);
+        if (attempt == kPassphraseTries) throw SdkError(kPGPError_BadPassphrase, "wrong passphrase, three times");
+    }
+}
+
+std::optional<DecodeResult> RnpEngine::decodeOnce(const DecodeRequest& request, PassphraseSource& passphrases,
+                                                  int conventionalAttempt) {
     DecodeResult result;
     RnpInput input = inputFrom(request.input);
     RnpInput signedData;
@@ -545,16 +555,16 @@ DecodeResult RnpEngine::decode(const DecodeRequest& request, PassphraseSource& p
 
     bool aborted = false;
     bool asked = false;
+    bool askedConventional = false;
     bool rejected = false;
-    int conventionalAttempt = 0;
     ScopedPasswordHandler handler(*this, [&](rnp_key_handle_t key, std::string_view context) -> std::optional<SecureBytes> {
         if (aborted || rejected) return std::nullopt;
         asked = true;
         PassphraseNeed need;
         if (context == "decrypt (symmetric)") {
             need.conventional = true;
-            need.attempt = ++conventionalAttempt;
-            if (need.attempt > kPassphraseTries) return std::nullopt;
+            need.attempt = conventionalAttempt;
+            askedConventional = true;
             auto passphrase = passphrases.passphrase(need);
             aborted = !passphrase;
             return passphrase;
@@ -575,14 +585,18 @@ DecodeResult RnpEngine::decode(const DecodeRequest& request, PassphraseSource& p
     if (aborted) throw SdkError(kPGPError_UserAbort, "the passphrase was not given");
 
     bool valid = false;
-    const std::string mode = stringOut(::rnp_op_verify_get_protection_info, op.get(), valid);
-    result.encrypted = mode != "none";
-    result.integrityProtected = valid && mode != "cfb";
-    if (result.encrypted && mode == "cfb") {
+    char* mode = nullptr;
+    ::rnp_op_verify_get_protection_info(op.get(), &mode, nullptr, &valid);
+    const std::string protection = mode ? takeString(mode) : std::string("none");
+    result.encrypted = protection != "none";
+    result.integrityProtected = valid && protection != "cfb";
+    if (result.encrypted && protection == "cfb") {
         throw SdkError(kPGPError_NoIntegrityProtection,
                        "the message is encrypted without integrity protection (no MDC) and may have been altered");
     }
-    if (rejected) throw SdkError(kPGPError_BadPassphrase, "wrong passphrase");
+    if (rejected) throw SdkError(kPGPError_BadPassphrase, "wrong passphrase, three times");
+    const bool decrypted = executed == RNP_SUCCESS || executed == RNP_ERROR_SIGNATURE_INVALID;
+    if (askedConventional && !decrypted) return std::nullopt;
 
     std::size_t count = 0;
     ::rnp_op_verify_get_signature_count(op.get(), &count);

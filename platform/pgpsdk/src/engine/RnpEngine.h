@@ -29,6 +29,9 @@ private:
     static bool passwordCallback(rnp_ffi_t ffi, void* self, rnp_key_handle_t key, const char* context, char buf[],
                                  std::size_t size);
 
+    // One decode; nullopt when a conventional passphrase was wrong and is to be asked again.
+    std::optional<DecodeResult> decodeOnce(const DecodeRequest& request, PassphraseSource& passphrases,
+                                           int conventionalAttempt);
     RnpKey locate(const std::string& fingerprint);
     KeyFacts factsOf(rnp_key_handle_t key);
     int signingHashOf(rnp_key_handle_t key);
