@@ -1,15 +1,16 @@
 // Library life and contexts of the SDK layer.
-#include <new>
+#include <atomic>
+#include <memory>
 
+#include "Context.h"
+#include "SdkGuard.h"
 #include "pgpsdk/PGPsdk.h"
 #include "pgpsdk/PGPsdkUI.h"
 #include "pgpsdk/SdkSettings.h"
 
-struct PGPContext {};
-
 namespace {
-int sdkUsers = 0;
-int uiUsers = 0;
+std::atomic<int> sdkUsers{0};
+std::atomic<int> uiUsers{0};
 }
 
 int pgpsdk::sdkInitCount() {
@@ -40,15 +41,19 @@ extern "C" PGPError PGPsdkUILibCleanup(void) {
 }
 
 extern "C" PGPError PGPNewContext(PGPUInt32 apiVersion, PGPContextRef* outContext) {
-    if (outContext == nullptr) return kPGPError_BadParams;
-    *outContext = nullptr;
-    if (apiVersion != kPGPsdkAPIVersion || sdkUsers == 0) return kPGPError_BadParams;
-    *outContext = new (std::nothrow) PGPContext;
-    return *outContext ? kPGPError_NoErr : kPGPError_OutOfMemory;
+    return pgpsdk::sdkGuard([&] {
+        PGPContextRef& out = pgpsdk::nonNull(outContext);
+        out = nullptr;
+        if (apiVersion != kPGPsdkAPIVersion) throw pgpsdk::SdkError(kPGPError_BadParams, "unsupported SDK API version");
+        if (sdkUsers == 0) throw pgpsdk::SdkError(kPGPError_BadParams, "PGPsdkInit has not been called");
+        out = std::make_unique<PGPContext>().release();
+        return kPGPError_NoErr;
+    });
 }
 
 extern "C" PGPError PGPFreeContext(PGPContextRef context) {
-    if (context == nullptr) return kPGPError_BadParams;
-    delete context;
-    return kPGPError_NoErr;
+    return pgpsdk::sdkGuard([&] {
+        delete &pgpsdk::checked(context);
+        return kPGPError_NoErr;
+    });
 }

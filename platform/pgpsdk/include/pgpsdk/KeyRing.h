@@ -29,8 +29,8 @@ struct KeyListing {
 };
 
 struct ImportSummary {
-    std::size_t publicKeys = 0;         // primary keys new or changed in pubring.gpg
-    std::size_t secretKeys = 0;         // primary keys new or changed in secring.gpg
+    std::size_t publicKeys = 0;         // keys and subkeys new or changed in pubring.gpg
+    std::size_t secretKeys = 0;         // secret keys and subkeys new or changed in secring.gpg
 };
 
 enum class KeyAlgorithm {

@@ -1,0 +1,68 @@
+// Option lists of the SDK calls. Each PGPO... call makes a list holding copies of what it was
+// given (secret ones in wiped memory); a call that takes options consumes the lists it is given.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "CheckedHandle.h"
+#include "SecureBytes.h"
+#include "pgpsdk/PGPsdk.h"
+
+namespace pgpsdk {
+
+enum class OptionKind {
+    InputBuffer, AllocatedOutputBuffer, VersionString, ArmorOutput, EncryptToKeySet, SignWithKey,
+    Passphrase, DetachedSig, ClearSign, KeySetRef, DiscardOutput, EventHandler,
+    UIParentWindow, UIOutputPassphrase, UIVerifyPassphrase, UIDialogOptions, UICheckbox
+};
+
+struct Option {
+    OptionKind kind = OptionKind::InputBuffer;
+    SecureBytes bytes;                       // input data or passphrase
+    std::string text;                        // version string, checkbox title
+    std::string description;                 // checkbox description
+    bool flag = false;
+    PGPKeySetRef keySet = nullptr;           // not owned
+    PGPKeyRef key = nullptr;                 // not owned
+    void** outBuffer = nullptr;
+    PGPSize maxSize = 0;
+    PGPSize* outSize = nullptr;
+    PGPEventHandlerProcPtr handler = nullptr;
+    PGPUserValue userValue = nullptr;
+    HWND window = nullptr;
+    char** outPassphrase = nullptr;
+    PGPUInt32 itemId = 0;
+    PGPUInt32* outValue = nullptr;
+    std::vector<Option> children;            // of SignWithKey, DetachedSig, UIDialogOptions
+};
+
+}  // namespace pgpsdk
+
+struct PGPOptionList : pgpsdk::CheckedHandle<0x4f50544c> {
+    std::vector<pgpsdk::Option> options;
+    PGPError error = kPGPError_NoErr;        // a PGPO... call failed; every consumer fails with it
+};
+
+namespace pgpsdk {
+
+// PGPOLastOption's marker list, and freeing a list that was not consumed.
+PGPOptionListRef lastOption() noexcept;
+void freeOptionList(PGPOptionListRef list);
+
+// Takes over the lists of a variadic call, up to PGPOLastOption, freeing each; throws the first
+// error any of them carries (after all are freed).
+std::vector<Option> takeOptions(PGPOptionListRef first, va_list rest);
+
+// A new list of one option; a list marked with the error when making it fails.
+PGPOptionListRef makeOptionList(Option option) noexcept;
+PGPOptionListRef failedOptionList(PGPError error) noexcept;
+
+// The options of a kind, in order; the first one or null.
+const Option* findOption(const std::vector<Option>& options, OptionKind kind) noexcept;
+
+}  // namespace pgpsdk

@@ -1,0 +1,14 @@
+// Memory the SDK hands to its caller (output buffers, passphrases from the dialogs): it carries
+// its size, so PGPFreeData can wipe all of it, and a tag, so foreign pointers are refused.
+#pragma once
+
+#include <cstddef>
+
+namespace pgpsdk {
+
+// A copy of size bytes followed by a NUL; throws std::bad_alloc.
+void* allocateData(const void* bytes, std::size_t size);
+// Wipes and frees; false when data is not SDK memory.
+bool freeData(void* data) noexcept;
+
+}  // namespace pgpsdk

@@ -1,0 +1,40 @@
+// The seam between the SDK calls and the OpenPGP library under them. One engine per SDK context
+// (the library it wraps is not shared between threads). Failures throw SdkError.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/EngineTypes.h"
+
+namespace pgpsdk::engine {
+
+enum class NewKeyKind { Rsa, Curve25519 };
+
+class OpenPgpEngine {
+public:
+    virtual ~OpenPgpEngine() = default;
+
+    // Replaces the loaded keys by those of a key ring folder (missing files: no keys).
+    virtual KeyRingContents loadKeyRings(const std::filesystem::path& folder) = 0;
+    // The facts of the loaded keys, after imports or generation.
+    virtual std::vector<KeyFacts> keys() = 0;
+    // Imports keys (armoured or binary, public or secret).
+    virtual ImportCounts importKeys(std::span<const std::uint8_t> data) = 0;
+    // Writes the loaded keys to pubring.gpg and secring.gpg in folder.
+    virtual void saveKeyRings(const std::filesystem::path& folder) = 0;
+    // Generates a key pair; returns its fingerprint.
+    virtual std::string generateKey(NewKeyKind kind, std::string_view userId, const SecureBytes& passphrase) = 0;
+
+    // Whether passphrase unlocks the secret key of the given primary key.
+    virtual bool unlocks(const std::string& fingerprint, const SecureBytes& passphrase) = 0;
+
+    virtual SecureBytes encode(const EncodeRequest& request) = 0;
+    virtual DecodeResult decode(const DecodeRequest& request, PassphraseSource& passphrases) = 0;
+};
+
+std::unique_ptr<OpenPgpEngine> makeEngine();
+
+}  // namespace pgpsdk::engine

@@ -1,0 +1,332 @@
+// The SDK layer against GnuPG, both ways: what the layer encrypts and signs, gpg decrypts and
+// verifies; what gpg makes, the layer decrypts and verifies, with the events the plug-in reads.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+
+#include "SdkSession.h"
+#include "TestHome.h"
+
+namespace pgpsdk::test {
+namespace {
+
+struct Person {
+    std::string email;
+    std::string userId;
+    std::string passphrase;
+    std::string algorithm;   // gpg's name
+    std::string fingerprint;
+};
+
+// One home for the suite: key generation (RSA above all) is slow.
+class GnupgInterop : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_home = new TestHome;
+        s_people = new std::vector<Person>{
+            {"alice@example.org", "Alice <alice@example.org>", "alice pass", "default", ""},
+            {"bob@example.org", "Bob <Bob@Example.org>", "bob pass", "future-default", ""},
+        };
+        for (Person& person : *s_people) {
+            person.fingerprint = s_home->makeKey(person.userId, person.passphrase, person.algorithm);
+            s_home->exportSecretKey(person.fingerprint, person.passphrase);
+        }
+    }
+    static void TearDownTestSuite() {
+        delete s_people;
+        delete s_home;
+    }
+
+    void SetUp() override { m_session = std::make_unique<SdkSession>(s_home->path()); }
+
+    static const TestHome& home() { return *s_home; }
+    static const std::vector<Person>& people() { return *s_people; }
+    SdkSession& session() { return *m_session; }
+
+    GpgResult gpgDecrypt(const std::string& message, const Person& who) const {
+        return home().gpg({"--passphrase", who.passphrase, "--decrypt"}, message);
+    }
+
+private:
+    static inline TestHome* s_home = nullptr;
+    static inline std::vector<Person>* s_people = nullptr;
+    std::unique_ptr<SdkSession> m_session;
+};
+
+const std::string kMail = "Content-Type: text/plain; charset=us-ascii\r\n\r\nHello,\r\n\r\nFrom here on it is secret.\r\n";
+
+bool has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST_F(GnupgInterop, GpgDecryptsWhatTheLayerEncrypts) {
+    for (const Person& person : people()) {
+        SCOPED_TRACE(person.algorithm);
+        KeySetPtr keys = session().findKeys({person.email});
+        const Encoded encoded = session().encrypt(kMail, keys.get());
+        ASSERT_EQ(encoded.error, kPGPError_NoErr);
+        EXPECT_TRUE(encoded.text.starts_with("-----BEGIN PGP MESSAGE-----"));
+        const GpgResult decrypted = gpgDecrypt(encoded.text, person);
+        EXPECT_EQ(decrypted.exitCode, 0) << decrypted.messages;
+        EXPECT_EQ(decrypted.output, kMail);
+        EXPECT_TRUE(has(decrypted.status, "DECRYPTION_OKAY"));
+        // Compressed as GnuPG compresses by default, and integrity-protected.
+        const GpgResult packets = home().gpg({"--passphrase", person.passphrase, "--list-packets"}, encoded.text);
+        EXPECT_TRUE(has(packets.output, "compressed packet: algo=2")) << packets.output;
+        EXPECT_TRUE(has(packets.output, "mdc_method: 2")) << packets.output;
+    }
+}
+
+TEST_F(GnupgInterop, VersionStringBecomesOneArmourHeaderLine) {
+    KeySetPtr keys = session().findKeys({people()[0].email});
+    const Encoded encoded = session().encrypt(kMail, keys.get(), "-- \nTAVIK version 0.01.2\nhttps://example.org/\n");
+    ASSERT_EQ(encoded.error, kPGPError_NoErr);
+    const std::regex start("^-----BEGIN PGP MESSAGE-----\r?\nVersion: TAVIK version 0.01.2\r?\n\r?\n[A-Za-z0-9+/]");
+    EXPECT_TRUE(std::regex_search(encoded.text, start)) << encoded.text.substr(0, 120);
+    const GpgResult decrypted = gpgDecrypt(encoded.text, people()[0]);
+    EXPECT_EQ(decrypted.output, kMail);
+    EXPECT_FALSE(has(decrypted.messages, "armor")) << decrypted.messages;
+}
+
+TEST_F(GnupgInterop, EncryptingToAnEmptySetIsRefused) {
+    KeySetPtr none = session().findKeys({"nobody@example.org"});
+    PGPUInt32 count = 1;
+    ASSERT_EQ(PGPCountKeys(none.get(), &count), kPGPError_NoErr);
+    EXPECT_EQ(count, 0u);
+    const Encoded encoded = session().encrypt(kMail, none.get());
+    EXPECT_NE(encoded.error, kPGPError_NoErr);
+    EXPECT_TRUE(encoded.text.empty());
+}
+
+TEST_F(GnupgInterop, GpgVerifiesWhatTheLayerSigns) {
+    for (const Person& person : people()) {
+        SCOPED_TRACE(person.algorithm);
+        KeySetPtr keys = session().findKeys({person.email});
+        PGPKeyRef key = session().firstKey(keys.get());
+        ASSERT_NE(key, nullptr);
+        PGPHashAlgorithm hash = 0;
+        ASSERT_EQ(PGPGetHashAlgUsed(key, &hash), kPGPError_NoErr);
+
+        const Encoded detached = session().sign(kMail, key, person.passphrase, true, false);
+        ASSERT_EQ(detached.error, kPGPError_NoErr);
+        EXPECT_TRUE(detached.text.starts_with("-----BEGIN PGP SIGNATURE-----"));
+        writeFile(home().path() / "data.txt", kMail);
+        const GpgResult verified = home().gpg({"--verify", "-", (home().path() / "data.txt").string()}, detached.text);
+        EXPECT_TRUE(has(verified.status, "GOODSIG")) << verified.status << verified.messages;
+        // VALIDSIG's eighth field is the hash algorithm: the one PGPGetHashAlgUsed promised.
+        const std::regex validsig("VALIDSIG (\\S+ ){7}" + std::to_string(hash) + " ");
+        EXPECT_TRUE(std::regex_search(verified.status, validsig)) << verified.status;
+
+        const Encoded clear = session().sign("Hello\r\n-- \r\nfrom me\r\n", key, person.passphrase, false, true);
+        ASSERT_EQ(clear.error, kPGPError_NoErr);
+        EXPECT_TRUE(clear.text.starts_with("-----BEGIN PGP SIGNED MESSAGE-----"));
+        EXPECT_TRUE(has(clear.text, "-----BEGIN PGP SIGNATURE-----\r\nVersion: TAVIK version 0.01.2\r\n") ||
+                    has(clear.text, "-----BEGIN PGP SIGNATURE-----\nVersion: TAVIK version 0.01.2\n"));
+        const GpgResult clearVerified = home().gpg({"--verify"}, clear.text);
+        EXPECT_TRUE(has(clearVerified.status, "GOODSIG")) << clearVerified.status << clearVerified.messages;
+    }
+}
+
+TEST_F(GnupgInterop, GpgDecryptsAndVerifiesWhatTheLayerSignsAndEncrypts) {
+    KeySetPtr recipients = session().findKeys({people()[1].email, people()[0].email});
+    PGPUInt32 count = 0;
+    PGPCountKeys(recipients.get(), &count);
+    EXPECT_EQ(count, 2u);
+    KeySetPtr signers = session().findKeys({people()[0].email});
+    PGPKeyRef key = session().firstKey(signers.get());
+    const Encoded encoded = session().signAndEncrypt(kMail, recipients.get(), key, people()[0].passphrase);
+    ASSERT_EQ(encoded.error, kPGPError_NoErr);
+    const GpgResult decrypted = gpgDecrypt(encoded.text, people()[1]);
+    EXPECT_EQ(decrypted.output, kMail);
+    EXPECT_TRUE(has(decrypted.status, "GOODSIG")) << decrypted.status;
+}
+
+TEST_F(GnupgInterop, SigningWithAWrongPassphraseFails) {
+    KeySetPtr signers = session().findKeys({people()[0].email});
+    PGPKeyRef key = session().firstKey(signers.get());
+    const Encoded encoded = session().sign(kMail, key, "not the passphrase", true, false);
+    EXPECT_EQ(encoded.error, kPGPError_BadPassphrase);
+    EXPECT_TRUE(encoded.text.empty());
+}
+
+TEST_F(GnupgInterop, LayerDecryptsWhatGpgEncryptsAndSigns) {
+    for (const Person& person : people()) {
+        SCOPED_TRACE(person.algorithm);
+        session().dialogs().asked.clear();
+        const Person& signer = people()[0];
+        const GpgResult made = home().gpg({"--passphrase", signer.passphrase, "--armor", "--local-user", signer.fingerprint,
+                                           "--recipient", person.fingerprint, "--sign", "--encrypt"},
+                                          kMail);
+        ASSERT_EQ(made.exitCode, 0) << made.messages;
+        session().dialogs().passphrases.push_back(person.passphrase);
+        const Decoded decoded = session().decode(made.output);
+        ASSERT_EQ(decoded.error, kPGPError_NoErr);
+        EXPECT_EQ(decoded.output, kMail);
+        ASSERT_EQ(decoded.passphraseEvents.size(), 1u);
+        EXPECT_FALSE(decoded.passphraseEvents[0].conventional);
+        EXPECT_EQ(decoded.passphraseEvents[0].keyUserIds.size(), 1u);   // the key set holds the decryption key
+        ASSERT_EQ(session().dialogs().asked.size(), 1u);
+        const auto& asked = session().dialogs().asked[0];
+        EXPECT_EQ(asked.passphrase.kind, PassphraseKind::Decryption);
+        ASSERT_EQ(asked.candidates.size(), 1u);
+        EXPECT_EQ(asked.candidates[0].userId, person.userId);
+
+        ASSERT_EQ(decoded.signatures.size(), 1u);
+        const SignatureSeen& seen = decoded.signatures[0];
+        EXPECT_TRUE(seen.record.checked);
+        EXPECT_TRUE(seen.record.verified);
+        EXPECT_NE(seen.record.signingKey, nullptr);
+        EXPECT_EQ(seen.signer, signer.userId);
+        EXPECT_EQ(seen.record.keyValidity, kPGPValidity_Complete);   // the user's own key
+        EXPECT_TRUE(seen.implicitTrust);
+        EXPECT_TRUE(seen.canSign);
+        EXPECT_FALSE(seen.record.keyRevoked || seen.record.keyExpired || seen.record.keyDisabled);
+        EXPECT_NEAR(double(PGPGetStdTimeFromPGPTime(seen.record.creationTime)), double(time(nullptr)), 600.0);
+    }
+}
+
+TEST_F(GnupgInterop, LayerVerifiesGpgSignaturesGoodAndBad) {
+    const Person& signer = people()[1];
+    const GpgResult detached = home().gpg({"--passphrase", signer.passphrase, "--armor", "--local-user",
+                                           signer.fingerprint, "--detach-sign"}, kMail);
+    ASSERT_EQ(detached.exitCode, 0) << detached.messages;
+    const Decoded good = session().verifyDetached(kMail, detached.output);
+    ASSERT_EQ(good.error, kPGPError_NoErr);
+    ASSERT_EQ(good.signatures.size(), 1u);
+    EXPECT_TRUE(good.signatures[0].record.checked && good.signatures[0].record.verified);
+    EXPECT_FALSE(good.output.has_value());
+
+    std::string altered = kMail;
+    altered[altered.size() - 3] = '?';
+    const Decoded bad = session().verifyDetached(altered, detached.output);
+    ASSERT_EQ(bad.error, kPGPError_NoErr);
+    ASSERT_EQ(bad.signatures.size(), 1u);
+    EXPECT_TRUE(bad.signatures[0].record.checked);
+    EXPECT_FALSE(bad.signatures[0].record.verified);
+    EXPECT_EQ(bad.signatures[0].signer, signer.userId);
+
+    const GpgResult clear = home().gpg({"--passphrase", signer.passphrase, "--local-user", signer.fingerprint,
+                                        "--clearsign"}, "A line\n- a dash line\n");
+    const Decoded verified = session().decode(clear.output, SdkSession::Output::Discard);
+    ASSERT_EQ(verified.error, kPGPError_NoErr);
+    ASSERT_EQ(verified.signatures.size(), 1u);
+    EXPECT_TRUE(verified.signatures[0].record.verified);
+    EXPECT_FALSE(verified.output.has_value());
+}
+
+// The inline walker hands the decoder each block without its "-----END PGP " line.
+TEST_F(GnupgInterop, ArmourWithoutItsEndLineDecodes) {
+    const Person& person = people()[1];
+    const GpgResult encrypted = home().gpg({"--armor", "--recipient", person.fingerprint, "--encrypt"}, kMail);
+    const GpgResult clear = home().gpg({"--passphrase", person.passphrase, "--local-user", person.fingerprint,
+                                        "--clearsign"}, "Signed text\n");
+    for (const GpgResult* made : {&encrypted, &clear}) {
+        const std::string cut = made->output.substr(0, made->output.find("-----END PGP "));
+        ASSERT_NE(cut.size(), made->output.size());
+        session().dialogs().passphrases.push_back(person.passphrase);
+        const Decoded decoded = session().decode(cut);
+        EXPECT_EQ(decoded.error, kPGPError_NoErr);
+        if (made == &encrypted) {
+            EXPECT_EQ(decoded.output, kMail);
+        } else {
+            EXPECT_EQ(decoded.signatures.size(), 1u);
+        }
+    }
+}
+
+TEST_F(GnupgInterop, SignatureByAKeyNotOnTheRingsCarriesItsKeyId) {
+    TestHome other;
+    const std::string fingerprint = other.makeKey("Carol <carol@example.org>", "carol pass", "future-default");
+    const GpgResult signedByCarol = other.gpg({"--passphrase", "carol pass", "--armor", "--sign"}, kMail);
+    ASSERT_EQ(signedByCarol.exitCode, 0);
+    const Decoded decoded = session().decode(signedByCarol.output);
+    ASSERT_EQ(decoded.error, kPGPError_NoErr);
+    ASSERT_EQ(decoded.signatures.size(), 1u);
+    const SignatureSeen& seen = decoded.signatures[0];
+    EXPECT_EQ(seen.record.signingKey, nullptr);
+    EXPECT_FALSE(seen.record.checked);
+    EXPECT_FALSE(seen.record.verified);
+    EXPECT_EQ(seen.record.keyValidity, kPGPValidity_Unknown);
+    EXPECT_EQ(seen.signer, "0x" + fingerprint.substr(24));
+}
+
+TEST_F(GnupgInterop, ConventionalMessageAsksWithTheConventionalFlag) {
+    const GpgResult made = home().gpg({"--passphrase", "shared secret", "--armor", "--symmetric"}, kMail);
+    ASSERT_EQ(made.exitCode, 0) << made.messages;
+    session().dialogs().passphrases.push_back("shared secret");
+    const Decoded decoded = session().decode(made.output);
+    ASSERT_EQ(decoded.error, kPGPError_NoErr);
+    EXPECT_EQ(decoded.output, kMail);
+    ASSERT_EQ(decoded.passphraseEvents.size(), 1u);
+    EXPECT_TRUE(decoded.passphraseEvents[0].conventional);
+    ASSERT_EQ(session().dialogs().asked.size(), 1u);
+    EXPECT_EQ(session().dialogs().asked[0].passphrase.kind, PassphraseKind::Conventional);
+}
+
+TEST_F(GnupgInterop, WrongPassphraseIsAskedThreeTimes) {
+    const Person& person = people()[0];
+    const GpgResult made = home().gpg({"--armor", "--recipient", person.fingerprint, "--encrypt"}, kMail);
+    {
+        SCOPED_TRACE("right at the third try");
+        session().dialogs().passphrases = {"wrong", "wrong again", person.passphrase};
+        const Decoded decoded = session().decode(made.output);
+        EXPECT_EQ(decoded.error, kPGPError_NoErr);
+        EXPECT_EQ(decoded.output, kMail);
+        ASSERT_EQ(session().dialogs().asked.size(), 3u);
+        EXPECT_EQ(session().dialogs().asked[2].passphrase.attempt, 3);
+    }
+    {
+        SCOPED_TRACE("wrong three times");
+        session().dialogs().asked.clear();
+        session().dialogs().passphrases = {"wrong", "wrong again", "still wrong", person.passphrase};
+        const Decoded decoded = session().decode(made.output);
+        EXPECT_NE(decoded.error, kPGPError_NoErr);
+        EXPECT_FALSE(decoded.output.has_value());
+        EXPECT_EQ(session().dialogs().asked.size(), 3u);
+    }
+}
+
+TEST_F(GnupgInterop, WrongConventionalPassphraseIsAskedThreeTimes) {
+    const GpgResult made = home().gpg({"--passphrase", "shared secret", "--armor", "--symmetric"}, kMail);
+    session().dialogs().passphrases = {"wrong", "wrong again", "still wrong", "shared secret"};
+    const Decoded decoded = session().decode(made.output);
+    EXPECT_NE(decoded.error, kPGPError_NoErr);
+    EXPECT_FALSE(decoded.output.has_value());
+    EXPECT_EQ(session().dialogs().asked.size(), 3u);
+    EXPECT_EQ(decoded.passphraseEvents.size(), 3u);
+}
+
+TEST_F(GnupgInterop, HandlerErrorEndsTheDecode) {
+    const GpgResult made = home().gpg({"--armor", "--recipient", people()[1].fingerprint, "--encrypt"}, kMail);
+    {
+        SCOPED_TRACE("the handler refuses");
+        const Decoded decoded = session().decode(made.output, SdkSession::Output::Buffer, kPGPError_UserAbort);
+        EXPECT_EQ(decoded.error, kPGPError_UserAbort);
+        EXPECT_FALSE(decoded.output.has_value());
+        EXPECT_EQ(decoded.passphraseEvents.size(), 1u);
+    }
+    {
+        SCOPED_TRACE("the dialog is cancelled");
+        const Decoded decoded = session().decode(made.output);
+        EXPECT_EQ(decoded.error, kPGPError_UserAbort);
+        EXPECT_FALSE(decoded.output.has_value());
+    }
+}
+
+// EFAIL: a message without integrity protection gives no output at all.
+TEST_F(GnupgInterop, MessageWithoutMdcIsRefused) {
+    const GpgResult made = home().gpg({"--passphrase", "shared secret", "--rfc2440", "--cipher-algo", "CAST5",
+                                       "--armor", "--symmetric"}, kMail);
+    ASSERT_EQ(made.exitCode, 0) << made.messages;
+    const GpgResult packets = home().gpg({"--passphrase", "shared secret", "--list-packets"}, made.output);
+    ASSERT_TRUE(has(packets.output, "encrypted data packet")) << packets.output;
+    ASSERT_FALSE(has(packets.output, "mdc_method")) << packets.output;
+    session().dialogs().passphrases.push_back("shared secret");
+    const Decoded decoded = session().decode(made.output);
+    EXPECT_EQ(decoded.error, kPGPError_NoIntegrityProtection);
+    EXPECT_FALSE(decoded.output.has_value());
+}
+
+}  // namespace
+}  // namespace pgpsdk::test

@@ -1,0 +1,80 @@
+// The SDK as the plug-in uses it, for tests: library life, one context on a key ring folder,
+// scripted dialogs, and encode/decode helpers whose event handler behaves like the plug-in's
+// decrypt listener (the passphrase dialogs, then PGPAddJobOptions).
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ScriptedDialogs.h"
+#include "pgpsdk/PGPsdk.h"
+#include "pgpsdk/PGPsdkUI.h"
+
+namespace pgpsdk::test {
+
+struct KeySetDeleter {
+    void operator()(PGPKeySet* set) const noexcept { PGPFreeKeySet(set); }
+};
+using KeySetPtr = std::unique_ptr<PGPKeySet, KeySetDeleter>;
+
+struct Encoded {
+    PGPError error = kPGPError_NoErr;
+    std::string text;
+};
+
+struct PassphraseEvent {
+    bool conventional = false;
+    std::vector<std::string> keyUserIds;
+};
+
+struct SignatureSeen {
+    PGPEventSignatureData record{};
+    std::string signer;        // user ID, or the key ID text when the key is missing
+    bool implicitTrust = false;
+    bool canSign = false;
+};
+
+struct Decoded {
+    PGPError error = kPGPError_NoErr;
+    std::optional<std::string> output;   // null: no output buffer came back
+    std::vector<PassphraseEvent> passphraseEvents;
+    std::vector<SignatureSeen> signatures;
+};
+
+class SdkSession final {
+public:
+    explicit SdkSession(const std::filesystem::path& folder);
+    ~SdkSession();
+    SdkSession(const SdkSession&) = delete;
+    SdkSession& operator=(const SdkSession&) = delete;
+
+    PGPContextRef context() const noexcept { return m_context; }
+    ScriptedDialogs& dialogs() noexcept { return *m_dialogs; }
+
+    KeySetPtr openKeyRings(PGPError* error = nullptr);
+    // The keys whose user ID e-mail is one of emails (the plug-in's FindKeys).
+    KeySetPtr findKeys(const std::vector<std::string>& emails);
+    PGPKeyRef firstKey(const PGPKeySet* set) const;
+
+    Encoded encrypt(const std::string& text, PGPKeySetRef recipients, const char* version = nullptr);
+    Encoded sign(const std::string& text, PGPKeyRef key, const std::string& passphrase, bool detached, bool clear);
+    Encoded signAndEncrypt(const std::string& text, PGPKeySetRef recipients, PGPKeyRef key, const std::string& passphrase);
+
+    enum class Output { Buffer, Discard };
+    // cancelWith: the handler answers the passphrase event with this error instead of asking.
+    Decoded decode(const std::string& input, Output output = Output::Buffer,
+                   std::optional<PGPError> cancelWith = std::nullopt);
+    Decoded verifyDetached(const std::string& data, const std::string& signature);
+
+private:
+    Encoded encodeWith(PGPOptionListRef options);
+
+    PGPContextRef m_context = nullptr;
+    std::shared_ptr<ScriptedDialogs> m_dialogs;
+    KeySetPtr m_rings;
+};
+
+}  // namespace pgpsdk::test
