@@ -218,8 +218,9 @@ PinentryClient::Reply PinentryClient::readReply(std::optional<Passphrase>* data)
             gotData = true;
             continue;
         }
-        // Status and comment lines carry nothing for us; an inquiry cannot be answered.
-        if (startsWith(text, "INQUIRE")) return Reply::Broken;
+        // Status and comment lines carry nothing for us; anything else (an inquiry, or a
+        // program that is no pinentry) ends the talk.
+        if (!startsWith(text, "S") && !text.starts_with("#")) return Reply::Broken;
     }
 }
 

@@ -30,11 +30,11 @@ void SecretBuffer::clear() noexcept {
     m_size = 0;
 }
 
-LineEnd SecretBuffer::readLine(int fd) noexcept {
+LineEnd SecretBuffer::readLine(int fd, OnSignal onSignal) noexcept {
     for (;;) {
         char c = 0;
         const ssize_t got = ::read(fd, &c, 1);
-        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && errno == EINTR && onSignal == OnSignal::Retry) continue;
         if (got < 0) return LineEnd::Failed;
         if (got == 0) return LineEnd::EndOfFile;
         if (c == '\n') return LineEnd::Newline;

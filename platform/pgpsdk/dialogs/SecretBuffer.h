@@ -11,6 +11,8 @@ namespace pgpsdk {
 
 // How reading a line into the buffer ended.
 enum class LineEnd { Newline, EndOfFile, TooLong, Failed };
+// Whether a read that a signal interrupts is tried again, or ends the line with Failed (EINTR).
+enum class OnSignal { Retry, Stop };
 
 class SecretBuffer {
 public:
@@ -25,7 +27,7 @@ public:
     void clear() noexcept;
     // Appends the bytes of fd up to its next LF (which is read but not kept), one byte at a time,
     // so that nothing after the line is taken from fd. Failed leaves errno set.
-    LineEnd readLine(int fd) noexcept;
+    LineEnd readLine(int fd, OnSignal onSignal = OnSignal::Retry) noexcept;
     std::string_view view() const noexcept { return {m_data.get(), m_size}; }
     bool full() const noexcept { return m_size == m_capacity; }
 

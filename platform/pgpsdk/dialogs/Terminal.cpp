@@ -71,12 +71,13 @@ std::optional<std::string> Terminal::readLine() const {
     }
 }
 
-std::optional<Passphrase> Terminal::readSecretLine() const {
+std::optional<Passphrase> Terminal::readSecretLine(std::string_view prompt) const {
     const EchoOff quiet(m_fd);
     if (!quiet.active()) return std::nullopt;
+    write(prompt);
     SecretBuffer line(kMaxPassphrase);
     for (;;) {
-        const LineEnd end = line.readLine(m_fd);
+        const LineEnd end = line.readLine(m_fd, OnSignal::Stop);
         if (end == LineEnd::Newline) return Passphrase(line.view());
         if (end != LineEnd::Failed || errno != EINTR || EchoOff::interrupted()) return std::nullopt;
     }

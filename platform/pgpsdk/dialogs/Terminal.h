@@ -29,9 +29,9 @@ public:
     void write(std::string_view text) const;
     // One line as typed, without its line end; nullopt at end of input or on an error.
     std::optional<std::string> readLine() const;
-    // One line typed with echo off; nullopt at end of input, on an error, on a signal, or when
-    // echo cannot be turned off (the passphrase would show).
-    std::optional<Passphrase> readSecretLine() const;
+    // Shows prompt once echo is off, and reads one line; nullopt at end of input, on an error, on
+    // a signal, or when echo cannot be turned off (the passphrase would show).
+    std::optional<Passphrase> readSecretLine(std::string_view prompt) const;
 
 private:
     Terminal(int fd, std::filesystem::path device) : m_fd(fd), m_device(std::move(device)) {}

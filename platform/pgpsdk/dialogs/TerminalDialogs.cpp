@@ -44,7 +44,7 @@ std::string drawing(const LineDialog& dialog, const std::vector<KeyCandidate>& k
     if (box) text += "  m " + boxMark(box->ticked) + " " + printable(box->title) + "\n";
     text += "Type " + dialog.numbersDo;
     if (box) text += ", m to tick or untick " + printable(box->title);
-    text += ", Enter to accept, q to cancel.\n> ";
+    text += ", Enter to accept, q to cancel.\nChoice: ";
     return text;
 }
 
@@ -205,8 +205,7 @@ std::optional<Passphrase> TerminalDialogs::askPassphrase(const PassphraseRequest
     if (!terminal) return std::nullopt;
     std::string asked = "\n" + prompt.title + ": " + prompt.description + "\n";
     if (!prompt.error.empty()) asked += prompt.error + "\n";
-    terminal->write(asked + prompt.prompt + " ");
-    return terminal->readSecretLine();
+    return terminal->readSecretLine(asked + prompt.prompt + " ");
 }
 
 }  // namespace pgpsdk
