@@ -4,8 +4,15 @@
 #include <gmime/gmime.h>
 
 #include <memory>
+#include <mutex>
 
 namespace b2host {
+
+// GMime is set up once per process, before its first use.
+inline void initGMime() {
+    static std::once_flag once;
+    std::call_once(once, [] { ::g_mime_init(); });
+}
 
 struct GObjectUnref {
     void operator()(gpointer object) const noexcept { ::g_object_unref(object); }

@@ -1,16 +1,10 @@
 // The host's MIME work on a whole mail, through GMime.
 #include "MimeDocument.h"
 
-#include <mutex>
 
 namespace b2host {
 
 namespace {
-
-void initGMime() {
-    static std::once_flag once;
-    std::call_once(once, [] { ::g_mime_init(); });
-}
 
 bool startsWithNoCase(std::string_view value, std::string_view word) {
     if (value.size() < word.size()) return false;

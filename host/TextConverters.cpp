@@ -4,7 +4,6 @@
 
 #include <gmime/gmime.h>
 
-#include <mutex>
 #include <stdexcept>
 
 #include "GObjectPtr.h"
@@ -13,11 +12,6 @@
 namespace b2host {
 
 namespace {
-
-void initGMime() {
-    static std::once_flag once;
-    std::call_once(once, [] { ::g_mime_init(); });
-}
 
 void appendAddresses(InternetAddressList* list, std::string& out) {
     const int count = ::internet_address_list_length(list);

@@ -18,7 +18,8 @@ std::string TreeCommand::treeOf(const std::string& mail) {
 
 void TreeCommand::describe(const BkMail& part, int depth, std::string& out) {
     out.append(static_cast<size_t>(depth) * 2, ' ');
-    out += part.ContentType() + "/" + part.ContentSubtype();
+    // A part without a Content-Type field is text/plain (RFC 2045, section 5.2).
+    out += part.ContentType().empty() ? std::string("text/plain") : part.ContentType() + "/" + part.ContentSubtype();
     if (!part.Boundary().empty()) out += " boundary=" + part.Boundary();
     out += '\n';
     for (const BkMail* child = part.FirstPart(); child != nullptr; child = child->NextPart()) {

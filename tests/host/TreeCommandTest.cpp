@@ -1,0 +1,95 @@
+// b2host tree on every mail of the corpus: the part tree the plug-in's mail model reads, line by
+// line as GMime reads the same mail.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+
+#include "GObjectPtr.h"
+#include "TreeCommand.h"
+
+namespace b2host {
+namespace {
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return s;
+}
+
+// GMime's tree of the same mail in the same form, without boundaries: multiparts hold parts,
+// a message/rfc822 part is one part.
+void gmimeTree(GMimeObject* object, int depth, std::string& out) {
+    GMimeContentType* type = ::g_mime_object_get_content_type(object);
+    out.append(static_cast<size_t>(depth) * 2, ' ');
+    out += lower(::g_mime_content_type_get_media_type(type)) + "/" +
+           lower(::g_mime_content_type_get_media_subtype(type)) + "\n";
+    if (!GMIME_IS_MULTIPART(object)) return;
+    const int count = ::g_mime_multipart_get_count(GMIME_MULTIPART(object));
+    for (int i = 0; i < count; ++i) gmimeTree(::g_mime_multipart_get_part(GMIME_MULTIPART(object), i), depth + 1, out);
+}
+
+std::string gmimeTreeOf(const std::string& mail) {
+    initGMime();
+    GObjectPtr<GMimeStream> stream(::g_mime_stream_mem_new_with_buffer(mail.data(), mail.size()));
+    GObjectPtr<GMimeParser> parser(::g_mime_parser_new_with_stream(stream.get()));
+    ::g_mime_parser_set_format(parser.get(), mail.starts_with("From ") ? GMIME_FORMAT_MBOX : GMIME_FORMAT_MESSAGE);
+    GObjectPtr<GMimeMessage> message(::g_mime_parser_construct_message(parser.get(), nullptr));
+    std::string out;
+    if (message) gmimeTree(::g_mime_message_get_mime_part(message.get()), 0, out);
+    return out;
+}
+
+std::string withoutBoundaries(const std::string& tree) {
+    return std::regex_replace(tree, std::regex(" boundary=[^\n]*"), "");
+}
+
+std::vector<std::filesystem::path> corpusMails() {
+    std::vector<std::filesystem::path> mails;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(TAVIK_CORPUS_DIR)) {
+        const auto& path = entry.path();
+        if (!entry.is_regular_file() || path.parent_path().filename() == "keys") continue;
+        if (path.filename() == "MANIFEST.md" || path.filename() == "expected.tsv") continue;
+        mails.push_back(path);
+    }
+    std::sort(mails.begin(), mails.end());
+    return mails;
+}
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST(TreeCommand, EveryCorpusMailReadsAsGMimeReadsIt) {
+    static const std::regex kLine("( {2})*[a-z0-9!#$&^_.+-]+/[a-z0-9!#$&^_.+-]+( boundary=.+)?");
+    const auto mails = corpusMails();
+    ASSERT_GT(mails.size(), 100u);
+    for (const auto& path : mails) {
+        const std::string mail = fileText(path);
+        const std::string tree = TreeCommand::treeOf(mail);
+        std::istringstream lines(tree);
+        int count = 0;
+        for (std::string line; std::getline(lines, line); ++count) {
+            EXPECT_TRUE(std::regex_match(lower(line), kLine)) << path << ": " << line;
+        }
+        EXPECT_GE(count, 1) << path;
+        EXPECT_EQ(lower(withoutBoundaries(tree)), gmimeTreeOf(mail)) << path;
+    }
+}
+
+TEST(TreeCommand, IndentsTwoBlanksPerLevelAndNamesBoundaries) {
+    const std::string mail =
+        "Content-Type: multipart/mixed; boundary=\"outer\"\r\n\r\n--outer\r\n"
+        "Content-Type: multipart/alternative; boundary=inner\r\n\r\n--inner\r\n"
+        "Content-Type: text/plain\r\n\r\nx\r\n--inner\r\nContent-Type: text/html\r\n\r\n<p>x</p>\r\n--inner--\r\n"
+        "--outer\r\nContent-Type: application/pdf\r\n\r\n%PDF\r\n--outer--\r\n";
+    EXPECT_EQ(TreeCommand::treeOf(mail),
+              "multipart/mixed boundary=outer\n  multipart/alternative boundary=inner\n    text/plain\n    text/html\n"
+              "  application/pdf\n");
+}
+
+}  // namespace
+}  // namespace b2host
