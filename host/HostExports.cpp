@@ -368,11 +368,13 @@ namespace b2host {
     static_assert(std::is_same_v<decltype(&BKA_##name), PFN_BKA_##name>, "BKA_" #name);     \
     exports.push_back({"BKA_" #name, reinterpret_cast<FARPROC>(&BKA_##name)});
 
-void HostExports::install() {
+std::vector<win32::HostExport> HostExports::table() {
     std::vector<win32::HostExport> exports;
     BKA_FUNCTION_LIST(B2HOST_EXPORT)
-    win32::setHostExports(exports);
+    return exports;
 }
+
+void HostExports::install() { win32::setHostExports(table()); }
 
 #undef B2HOST_EXPORT
 
