@@ -1,0 +1,141 @@
+// b2host's command line, run in-process: usage, exit codes, what is written and what is not.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "HostMain.h"
+#include "HostOptions.h"
+#include "TempFolder.h"
+#include "TreeCommand.h"
+
+namespace b2host {
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CliRun b2host(std::vector<std::string> args, const std::string& input = "") {
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    const int status = hostMain(args, in, out, err);
+    return {status, out.str(), err.str()};
+}
+
+const char kDraft[] =
+    "From: Alice <alice@example.org>\r\nTo: Bob <bob@example.org>\r\nSubject: hello\r\n"
+    "Content-Type: text/plain; charset=us-ascii\r\n\r\nHello Bob\r\n";
+
+size_t lineCount(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+TEST(Cli, NoCommandOrAWrongOneGivesTheUsage) {
+    const CliRun none = b2host({});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.err, HostOptions::usage());
+    EXPECT_EQ(none.out, "");
+
+    const CliRun wrong = b2host({"--batch", "frobnicate"});
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.err, std::string("b2host: unknown command 'frobnicate'\n\n") + HostOptions::usage());
+
+    const CliRun help = b2host({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, HostOptions::usage());
+}
+
+TEST(Cli, UsageErrorsEndWithStatusTwoAndOneLine) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--lang", "fr", "info"},         {"--bogus", "info"},          {"--homedir"},
+        {"--passphrase-fd", "x", "info"}, {"info", "--inline"},         {"tree", "--in"},
+        {"tree", "--in", "/nonexistent/mail.eml"}, {"sign", "--in", "/nonexistent/draft.eml"},
+        {"decrypt-mime", "--inline"},     {"keys", "delete"},           {"keys", "import"},
+        {"--passphrase-file", "/nonexistent/pass", "sign"},
+    };
+    for (const auto& args : cases) {
+        const CliRun run = b2host(args);
+        EXPECT_EQ(run.status, 2) << args.front() << " " << args.back();
+        EXPECT_EQ(lineCount(run.err), 1u) << run.err;
+        EXPECT_TRUE(run.err.starts_with("b2host: ")) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(Cli, InfoPrintsTheRecordInEnglishAndJapanese) {
+    EXPECT_EQ(b2host({"--lang", "en", "info"}).out,
+              "TAVIK\nORVO\nversion 0.01.2\nThis is the Velmora with GUI User Interface. This needs  PGP version 6.5.x.\n");
+    const CliRun ja = b2host({"--lang", "ja", "info"});
+    EXPECT_EQ(ja.status, 0);
+    EXPECT_EQ(ja.out, "TAVIK\nORVO\nversion 0.01.2\nB2のGUI版PGPプラグインです。PGP version 6.5.x に対応します。\n");
+}
+
+TEST(Cli, LanguageComesFromTheEnvironmentUnlessGiven) {
+    ::setenv("LC_ALL", "ja_JP.UTF-8", 1);
+    const CliRun fromEnvironment = b2host({"info"});
+    const CliRun given = b2host({"--lang", "en", "info"});
+    ::unsetenv("LC_ALL");
+    EXPECT_NE(fromEnvironment.out.find("B2のGUI版"), std::string::npos);
+    EXPECT_EQ(given.out.find("B2のGUI版"), std::string::npos);
+}
+
+// The engine cannot do the jobs yet: each command ends with status 1 and writes nothing.
+TEST(Cli, AJobWithoutAResultWritesNothingAndEndsWithStatusOne) {
+    const TempFolder folder;
+    const auto draft = folder.path() / "draft.eml";
+    std::ofstream(draft, std::ios::binary) << kDraft;
+    for (const char* command : {"encrypt", "sign", "sign-encrypt", "decrypt-mime", "decrypt-inline"}) {
+        const auto out = folder.path() / (std::string(command) + ".out");
+        const CliRun toFile = b2host({"--batch", "--homedir", folder.path().string(), command, "--in", draft.string(),
+                                   "--out", out.string()});
+        EXPECT_EQ(toFile.status, 1) << command;
+        EXPECT_FALSE(std::filesystem::exists(out)) << command;
+        EXPECT_EQ(lineCount(toFile.err), 1u) << toFile.err;
+
+        const CliRun toStdout = b2host({"--batch", "--homedir", folder.path().string(), command}, kDraft);
+        EXPECT_EQ(toStdout.status, 1) << command;
+        EXPECT_EQ(toStdout.out, "") << command;
+    }
+    const auto kept = folder.path() / "kept.out";
+    std::ofstream(kept) << "before";
+    EXPECT_EQ(b2host({"--batch", "--homedir", folder.path().string(), "sign", "--inline", "--out", kept.string()}, kDraft)
+                  .status,
+              1);
+    std::ifstream keptFile(kept);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(keptFile), {}), "before");
+}
+
+TEST(Cli, TreeReadsAFileOrStandardInput) {
+    const std::string mail =
+        "Content-Type: multipart/signed; boundary=s; protocol=\"application/pgp-signature\"\r\n\r\n--s\r\n"
+        "Content-Type: text/plain\r\n\r\nx\r\n--s\r\nContent-Type: application/pgp-signature\r\n\r\nsig\r\n--s--\r\n";
+    const CliRun run = b2host({"tree"}, mail);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "multipart/signed boundary=s\n  text/plain\n  application/pgp-signature\n");
+}
+
+TEST(Cli, KeysOfAnEmptyFolderListNothing) {
+    const TempFolder folder;
+    const CliRun run = b2host({"--homedir", (folder.path() / "none").string(), "keys"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+TEST(Cli, DemoShowsEachStepAndRemovesItsKeyRing) {
+    const CliRun run = b2host({"demo"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string prefix = "1. A throw-away key ring: ";
+    ASSERT_TRUE(run.out.starts_with(prefix)) << run.out;
+    const std::string ring = run.out.substr(prefix.size(), run.out.find('\n') - prefix.size());
+    EXPECT_FALSE(std::filesystem::exists(ring));
+    EXPECT_NE(run.out.find("2. Made a key pair for Alice Demo"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("2. Made a key pair for Bob Demo"), std::string::npos) << run.out;
+    EXPECT_TRUE(run.out.find("Demo complete") != std::string::npos ||
+                run.out.find("Demo incomplete: step 4 (sign and encrypt)") != std::string::npos)
+        << run.out;
+}
+
+}  // namespace
+}  // namespace b2host
