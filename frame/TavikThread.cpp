@@ -6,6 +6,7 @@
 namespace {
 
 constexpr char kHiddenWindowClass[] = "TAVIKHIDECLASS";
+constexpr DWORD kStopServeInterval = 10;  // milliseconds
 
 }  // namespace
 
@@ -57,8 +58,13 @@ bool TavikThread::Start() {
 void TavikThread::Stop() {
     if (!m_thread) return;
     if (const HWND hidden = m_hiddenWindow.load()) ::SendMessageA(hidden, WM_DESTROY, 0, 0);
-    // The thread runs code of this object until its very end.
-    ::WaitForSingleObject(m_thread.get(), INFINITE);
+    // The thread runs code of this object until its very end, and on its way there it may still
+    // send this thread messages (the end of its last job enables the job's window): they are
+    // served while waiting.
+    while (::WaitForSingleObject(m_thread.get(), kStopServeInterval) == WAIT_TIMEOUT) {
+        MSG message;
+        ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
+    }
     m_thread.reset();
 }
 
@@ -127,7 +133,8 @@ LRESULT TavikThread::HandleMessage(HWND window, UINT message, WPARAM wParam, LPA
 
 void TavikThread::RunJob(const Job& job) {
     // Any program can post to a window: only the message of an accepted post runs a job.
-    if (!m_jobPosted.exchange(false)) return;
+    UINT posted = job.message;
+    if (!m_postedJob.compare_exchange_strong(posted, 0)) return;
     if (RunEngine(job)) HandBack(job.outgoing ? (m_engine->IsPgpMime() ? kWriteComposerSource : kWriteComposerText) : job.key);
     m_jobMail.reset();
     // Once the flag is free the next post may set another host window.
@@ -173,9 +180,9 @@ bool TavikThread::Post(UINT message, HWND window, std::unique_ptr<PgpMail>& mail
     m_jobCommandIds = std::move(commandIds);
     m_engine->SetMail(mail.get());
     m_jobMail = std::move(mail);
-    m_jobPosted = true;
+    m_postedJob = message;
     if (!::PostMessageA(hidden, message, 0, 0)) {
-        m_jobPosted = false;
+        m_postedJob = 0;
         mail = std::move(m_jobMail);
         ::InterlockedExchange(&m_idle, 1);
         ::EnableWindow(window, TRUE);

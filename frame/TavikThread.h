@@ -103,7 +103,7 @@ private:
     // What an accepted job carries from the host's thread to the worker.
     std::unique_ptr<PgpMail> m_jobMail;
     std::map<int, int> m_jobCommandIds;
-    std::atomic<bool> m_jobPosted = false;
+    std::atomic<UINT> m_postedJob = 0;  // the message of the accepted job not yet served
     std::atomic<bool> m_handingBack = false;
     std::binary_semaphore m_ready{0};
 

@@ -9,6 +9,7 @@
 #include "Pump.h"
 #include "ScriptedEngine.h"
 #include "frame/TavikThread.h"
+#include "pgpsdk/PGPsdk.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ class Worker : public testing::Test {
 protected:
     void SetUp() override {
         fakehost::Install();
+        ASSERT_EQ(::PGPsdkInit(), kPGPError_NoErr) << "the worker's context needs the SDK";
         m_slot = ::TlsAlloc();
         ASSERT_NE(m_slot, TLS_OUT_OF_INDEXES);
         m_host = fakehost::MakeWindow();
@@ -34,6 +36,7 @@ protected:
         m_worker.reset();
         ::TlsFree(m_slot);
         ::DestroyWindow(m_host);
+        ::PGPsdkCleanup();
     }
 
     std::unique_ptr<PgpMail> Mail(std::atomic<bool>& deleted) { return std::make_unique<WatchedMail>(deleted); }
