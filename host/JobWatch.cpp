@@ -46,7 +46,9 @@ void JobWatch::writeBackDone(HWND window) {
     const auto it = m_jobs.find(window);
     if (it == m_jobs.end() || it->second.state != State::Running) return;
     it->second.wroteBack = true;
-    it->second.state = State::Ended;
+    // The worker enables the window once the write-back has returned; a write-back that enabled
+    // it itself (the composer's whole message) has left nothing more to wait for.
+    if (::IsWindowEnabled(window)) it->second.state = State::Ended;
 }
 
 bool JobWatch::reenabledWhileRunning(HWND window) const {

@@ -26,6 +26,7 @@ public:
     void statusShown(HWND window);
     // insideCallback: the change comes from plug-in code running on this thread.
     void enableChanged(HWND window, bool enabled, bool insideCallback);
+    // A caption-less command (a write-back) has run in window.
     void writeBackDone(HWND window);
 
     // The callback re-enabled its window while the job runs (the composer stays usable during

@@ -3,6 +3,7 @@
 // table before the plug-in binds it.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -21,7 +22,11 @@ class HostFixture {
 public:
     using ExportsEditor = std::function<void(std::vector<win32::HostExport>&)>;
 
-    explicit HostFixture(bool japanese = false, const ExportsEditor& editExports = {}) {
+    // pluginFolder: where the plug-in is loaded from; empty for the build's plug-in folder.
+    explicit HostFixture(bool japanese = false, const ExportsEditor& editExports = {},
+                         const std::filesystem::path& pluginFolder = {})
+        : m_defaultFolder(win32::libraryFolder()) {
+        if (!pluginFolder.empty()) win32::setLibraryFolder(pluginFolder);
         win32::setUserLanguage(japanese ? 0x411 : 0x409);
         win32::setAnsiCodePage(japanese ? 932 : 1252);
         pgpsdk::setKeyRingFolder(m_keyRing.path());
@@ -37,6 +42,7 @@ public:
     ~HostFixture() {
         m_host.reset();
         pgpsdk::setDialogProvider(nullptr);
+        win32::setLibraryFolder(m_defaultFolder);
     }
 
     Host& host() { return *m_host; }
@@ -50,6 +56,7 @@ public:
     }
 
 private:
+    std::filesystem::path m_defaultFolder;
     TempFolder m_keyRing;
     std::ostringstream m_status;
     std::unique_ptr<Host> m_host;

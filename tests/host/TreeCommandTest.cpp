@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 
 #include "GObjectPtr.h"
@@ -43,7 +42,29 @@ std::string gmimeTreeOf(const std::string& mail) {
 }
 
 std::string withoutBoundaries(const std::string& tree) {
-    return std::regex_replace(tree, std::regex(" boundary=[^\n]*"), "");
+    std::istringstream lines(tree);
+    std::string out;
+    for (std::string line; std::getline(lines, line);) out += line.substr(0, line.find(" boundary=")) + "\n";
+    return out;
+}
+
+bool isTokenChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || std::string_view("!#$&^_.+-").find(c) != std::string_view::npos;
+}
+
+// Two blanks per level, "type/subtype", and " boundary=..." with a boundary when there is one.
+bool isTreeLine(const std::string& line) {
+    size_t i = 0;
+    while (i < line.size() && line[i] == ' ') ++i;
+    if (i % 2 != 0) return false;
+    auto token = [&] {
+        const size_t start = i;
+        while (i < line.size() && isTokenChar(line[i])) ++i;
+        return i > start;
+    };
+    if (!token() || i >= line.size() || line[i++] != '/' || !token()) return false;
+    const std::string_view rest = std::string_view(line).substr(i);
+    return rest.empty() || (rest.starts_with(" boundary=") && rest.size() > 10);
 }
 
 std::vector<std::filesystem::path> corpusMails() {
@@ -64,7 +85,6 @@ std::string fileText(const std::filesystem::path& path) {
 }
 
 TEST(TreeCommand, EveryCorpusMailReadsAsGMimeReadsIt) {
-    static const std::regex kLine("( {2})*[a-z0-9!#$&^_.+-]+/[a-z0-9!#$&^_.+-]+( boundary=.+)?");
     const auto mails = corpusMails();
     ASSERT_GT(mails.size(), 100u);
     for (const auto& path : mails) {
@@ -73,7 +93,7 @@ TEST(TreeCommand, EveryCorpusMailReadsAsGMimeReadsIt) {
         std::istringstream lines(tree);
         int count = 0;
         for (std::string line; std::getline(lines, line); ++count) {
-            EXPECT_TRUE(std::regex_match(lower(line), kLine)) << path << ": " << line;
+            EXPECT_TRUE(isTreeLine(lower(line))) << path << ": " << line;
         }
         EXPECT_GE(count, 1) << path;
         EXPECT_EQ(lower(withoutBoundaries(tree)), gmimeTreeOf(mail)) << path;

@@ -1,0 +1,174 @@
+// The host with the plug-in's frame running a scripted engine: jobs that succeed hand their result
+// back into the composer, "TEMP" or the message view; a second job while one runs is refused with
+// the plug-in's status text; ISO-2022-JP texts go through the host's converter in both directions.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "HostFixture.h"
+#include "MimeDocument.h"
+#include "ScriptedEngine.h"
+#include "TestText.h"
+
+namespace b2host {
+namespace {
+
+using test::HostFixture;
+
+const char kDraft[] =
+    "From: Alice <alice@example.org>\r\nTo: Bob <bob@example.org>\r\nSubject: hello\r\n"
+    "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nHello Bob\r\n";
+
+// What the plug-in passed to BKA_ISO_2022_JP.
+struct Iso2022JpCalls {
+    static inline std::vector<std::pair<std::string, BOOL>> calls;
+    static inline PFN_BKA_ISO_2022_JP real = nullptr;
+    static LPSTR WINAPI record(LPCSTR text, BOOL encode) {
+        calls.emplace_back(text ? text : "", encode);
+        return real(text, encode);
+    }
+    static void install(std::vector<win32::HostExport>& exports) {
+        calls.clear();
+        for (auto& e : exports) {
+            if (e.name != "BKA_ISO_2022_JP") continue;
+            real = reinterpret_cast<PFN_BKA_ISO_2022_JP>(e.address);
+            e.address = reinterpret_cast<FARPROC>(&record);
+        }
+    }
+};
+
+class ScriptedHost {
+public:
+    explicit ScriptedHost(bool japanese = false) : m_fixture(japanese, &Iso2022JpCalls::install, SCRIPTED_PLUGIN_DIR) {
+        const HMODULE plugin = ::LoadLibraryA("Tavik.dll");
+        using UseScripted = ScriptedEngine* (*)();
+        m_engine = reinterpret_cast<UseScripted>(::GetProcAddress(plugin, "TavikTestScriptedEngine"))();
+        ::FreeLibrary(plugin);
+        MainWindow& main = host().mainWindow();
+        m_fixture.plugIn().menuInit(main.handle(), main.menu(), BKC_MENU_MAIN);
+    }
+
+    Host& host() { return m_fixture.host(); }
+    ScriptedEngine& engine() { return *m_engine; }
+    std::string caption(UINT id) { return m_fixture.plugIn().text(id); }
+    std::string statusLines() const { return m_fixture.statusLines(); }
+
+    // Serves the window thread until the window is enabled again.
+    void serveUntilEnabled(HWND window) {
+        MSG message;
+        while (!::IsWindowEnabled(window) && ::GetMessageA(&message, nullptr, 0, 0) > 0) ::DispatchMessageA(&message);
+    }
+
+private:
+    HostFixture m_fixture;
+    ScriptedEngine* m_engine = nullptr;
+};
+
+TEST(ScriptedJob, ASucceedingComposerJobWritesTheMailBackIntoTheComposer) {
+    for (const bool pgpMime : {true, false}) {
+        for (const UINT caption : {40u, 41u, 42u}) {
+            ScriptedHost scripted;
+            scripted.engine().m_succeeds = true;
+            scripted.engine().m_pgpMime = pgpMime;
+            ComposerWindow& composer = scripted.host().openComposer(kDraft);
+            EXPECT_EQ(scripted.host().runMenuItem(composer, scripted.caption(caption)), Host::CommandResult::WroteBack)
+                << caption << pgpMime;
+            EXPECT_EQ(MimeDocument(composer.message().sourceCopy()).text().bytes, "Hello Bob\r\n");
+            if (pgpMime) {
+                EXPECT_EQ(composer.message().sourceCopy(), kDraft);
+            }
+            EXPECT_TRUE(::IsWindowEnabled(composer.handle()));
+        }
+    }
+}
+
+// The composer stays usable while encryption runs, so the host confirms the job's end with a
+// main-window command; whether the job is still held or already released, the hand-back counts.
+TEST(ScriptedJob, AnEncryptionThatEndsLaterIsStillSeenToEnd) {
+    for (int round = 0; round < 20; ++round) {
+        ScriptedHost scripted;
+        scripted.engine().m_succeeds = true;
+        scripted.engine().m_holds = true;
+        ComposerWindow& composer = scripted.host().openComposer(kDraft);
+        std::thread releaser([&] {
+            scripted.engine().m_begun.acquire();
+            scripted.engine().Release();
+        });
+        EXPECT_EQ(scripted.host().runMenuItem(composer, scripted.caption(40)), Host::CommandResult::WroteBack);
+        releaser.join();
+        EXPECT_EQ(scripted.statusLines(), "");
+    }
+}
+
+TEST(ScriptedJob, ASecondJobWhileOneRunsIsRefusedWithTheStatusText) {
+    ScriptedHost scripted;
+    Host& host = scripted.host();
+    scripted.engine().m_holds = true;
+    host.store().setCurrent(host.store().add(kDraft));
+    ComposerWindow& first = host.openComposer(kDraft);
+    ComposerWindow& second = host.openComposer(kDraft);
+    ::SendMessageA(first.handle(), WM_COMMAND, first.findMenuItem(scripted.caption(41)), 0);
+    scripted.engine().m_begun.acquire();
+
+    EXPECT_EQ(host.runMenuItem(second, scripted.caption(41)), Host::CommandResult::Refused);
+    EXPECT_EQ(host.statusText(second.handle()), "Another PGP procedure runs");
+    EXPECT_EQ(host.runMenuItem(host.mainWindow(), scripted.caption(46)), Host::CommandResult::Refused);
+    EXPECT_EQ(host.statusText(host.mainWindow().handle()), "Another PGP procedure runs");
+    EXPECT_EQ(scripted.statusLines(), "Another PGP procedure runs\nAnother PGP procedure runs\n");
+    EXPECT_EQ(second.message().sourceCopy(), kDraft);
+    EXPECT_TRUE(::IsWindowEnabled(second.handle()));
+
+    scripted.engine().Release();
+    scripted.serveUntilEnabled(first.handle());
+    scripted.engine().m_holds = false;
+    EXPECT_EQ(host.runMenuItem(second, scripted.caption(41)), Host::CommandResult::Failed);
+    EXPECT_EQ(scripted.engine().Jobs().size(), 2u);
+}
+
+TEST(ScriptedJob, APgpMimeDecryptionWritesTempAndLeavesTheCurrentMail) {
+    ScriptedHost scripted;
+    Host& host = scripted.host();
+    scripted.engine().m_succeeds = true;
+    const std::string current = host.store().add(kDraft);
+    host.store().setCurrent(current);
+    EXPECT_EQ(host.runMenuItem(host.mainWindow(), scripted.caption(46)), Host::CommandResult::WroteBack);
+    EXPECT_EQ(host.store().sourceCopy("TEMP"), kDraft);
+    EXPECT_STREQ(host.store().currentId(), current.c_str());
+    EXPECT_EQ(host.store().sourceCopy(current), kDraft);
+    EXPECT_TRUE(::IsWindowEnabled(host.mainWindow().handle()));
+}
+
+TEST(ScriptedJob, InlineTextsGoIntoIso2022JpBeforeTheJobAndBackAfterIt) {
+    ScriptedHost scripted(true);
+    Host& host = scripted.host();
+    scripted.engine().m_succeeds = true;
+    const std::string jis = "\x1b$B$3$s$K$A$O\x1b(B\r\n";
+    const std::string current =
+        host.store().add("Subject: j\r\nContent-Type: text/plain; charset=iso-2022-jp\r\n\r\n" + jis);
+    host.store().setCurrent(current);
+    const std::string shown = host.viewText();
+    ASSERT_EQ(shown, test::inCharset("こんにちは\r\n", "CP932"));
+    EXPECT_EQ(host.runMenuItem(host.mainWindow(), scripted.caption(47)), Host::CommandResult::WroteBack);
+    ASSERT_EQ(Iso2022JpCalls::calls.size(), 2u);
+    EXPECT_EQ(Iso2022JpCalls::calls[0], std::make_pair(shown, BOOL(1)));
+    EXPECT_EQ(Iso2022JpCalls::calls[1], std::make_pair(jis, BOOL(0)));
+    EXPECT_EQ(std::string(host.viewText()), shown);
+    EXPECT_EQ(host.store().sourceCopy(current)->find("Subject: j"), 0u);
+}
+
+// The text write-back of a composer takes the charset of the current mail, not the composer's.
+TEST(ScriptedJob, AnInlineComposerWriteBackKeepsAJapaneseComposersText) {
+    ScriptedHost scripted(true);
+    Host& host = scripted.host();
+    scripted.engine().m_succeeds = true;
+    scripted.engine().m_pgpMime = false;
+    ComposerWindow& composer = host.openComposer(
+        "Subject: j\r\nContent-Type: text/plain; charset=ISO-2022-JP\r\n\r\n\x1b$B$3$s$K$A$O\x1b(B\r\n");
+    const std::string shown = composer.message().text();
+    EXPECT_EQ(host.runMenuItem(composer, scripted.caption(41)), Host::CommandResult::WroteBack);
+    EXPECT_EQ(Iso2022JpCalls::calls.size(), 1u);
+    EXPECT_EQ(std::string(composer.message().text()), shown);
+}
+
+}  // namespace
+}  // namespace b2host
