@@ -123,6 +123,26 @@ TEST(Cli, KeysOfAnEmptyFolderListNothing) {
     EXPECT_EQ(run.out, "");
 }
 
+TEST(Cli, KeysImportedFromTheCorpusAreListed) {
+    const TempFolder folder;
+    const std::string ring = (folder.path() / "ring").string();
+    const std::string keys = std::string(TAVIK_CORPUS_DIR) + "/thunderbird/keys/";
+    const CliRun import = b2host({"--homedir", ring, "keys", "import",
+                                  keys + "alice@openpgp.example-0xf231550c4f47e38e-secret.asc",
+                                  keys + "bob@openpgp.example-0xfbfcc82a015e7330-pub.asc"});
+    EXPECT_EQ(import.status, 0) << import.err;
+    EXPECT_EQ(lineCount(import.out), 2u);
+    const CliRun list = b2host({"--homedir", ring, "keys", "list"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("0xF231550C4F47E38E  validity complete  own key  sign  encrypt\n"
+                            "    Alice Lovelace <alice@openpgp.example>\n"),
+              std::string::npos)
+        << list.out;
+    EXPECT_NE(list.out.find("0xFBFCC82A015E7330"), std::string::npos);
+    EXPECT_NE(list.out.find("Bob Babbage <bob@openpgp.example>"), std::string::npos);
+    EXPECT_EQ(b2host({"--homedir", ring, "keys", "import", keys + "no-such-key.asc"}).status, 2);
+}
+
 TEST(Cli, DemoShowsEachStepAndRemovesItsKeyRing) {
     const CliRun run = b2host({"demo"});
     EXPECT_EQ(run.status, 0) << run.err;
