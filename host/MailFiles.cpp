@@ -19,7 +19,12 @@ std::string MailFiles::read(const std::optional<std::string>& path, std::istream
     }
     std::ifstream file(*path, std::ios::binary);
     std::string text;
-    if (file) text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    try {
+        if (file) text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        // A directory opens, and fails only when read.
+        file.setstate(std::ios::badbit);
+    }
     if (!file && !file.eof()) throw UsageError("cannot read " + *path + ": " + std::strerror(errno));
     return text;
 }

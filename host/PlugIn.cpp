@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "UsageError.h"
 #include "pgplog/PGPlogLibrary.h"
 
 namespace b2host {
@@ -16,7 +17,7 @@ PlugIn::Library::~Library() { ::FreeLibrary(m_module); }
 PlugIn::LogLibrary::LogLibrary(const std::optional<std::string>& logFile) : m_library("PGPSC.DLL") {
     const auto setSink = m_library.function<PFN_SetPGPlogSink>("SetPGPlogSink");
     if (!setSink(logFile ? logFile->c_str() : nullptr)) {
-        throw std::runtime_error("the log file " + logFile.value_or("") + " cannot be opened");
+        throw UsageError("cannot open the log file " + logFile.value_or(""));
     }
 }
 

@@ -14,8 +14,9 @@ namespace b2host {
 
 class PlugIn final {
 public:
-    // logFile: where PGP's log goes; none for standard error. Throws std::runtime_error when a
-    // library cannot be loaded (the plug-in refuses to load, for example) or lacks a callback.
+    // logFile: where PGP's log goes; none for standard error. Throws UsageError when the log file
+    // cannot be opened, std::runtime_error when a library cannot be loaded (the plug-in refuses
+    // to load, for example) or lacks a callback.
     explicit PlugIn(const std::optional<std::string>& logFile);
     ~PlugIn();
     PlugIn(const PlugIn&) = delete;

@@ -53,7 +53,7 @@ TEST(Cli, UsageErrorsEndWithStatusTwoAndOneLine) {
         {"--passphrase-fd", "x", "info"}, {"info", "--inline"},         {"tree", "--in"},
         {"tree", "--in", "/nonexistent/mail.eml"}, {"sign", "--in", "/nonexistent/draft.eml"},
         {"decrypt-mime", "--inline"},     {"keys", "delete"},           {"keys", "import"},
-        {"--passphrase-file", "/nonexistent/pass", "sign"},
+        {"--passphrase-file", "/nonexistent/pass", "sign"}, {"--log", "/nonexistent/dir/log", "info"},
     };
     for (const auto& args : cases) {
         const CliRun run = b2host(args);
@@ -105,6 +105,13 @@ TEST(Cli, AJobWithoutAResultWritesNothingAndEndsWithStatusOne) {
               1);
     std::ifstream keptFile(kept);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(keptFile), {}), "before");
+}
+
+TEST(Cli, PgpLogGoesToTheFileGiven) {
+    const TempFolder folder;
+    const auto log = folder.path() / "pgp.log";
+    EXPECT_EQ(b2host({"--log", log.string(), "info"}).status, 0);
+    EXPECT_TRUE(std::filesystem::exists(log));
 }
 
 TEST(Cli, TreeReadsAFileOrStandardInput) {
