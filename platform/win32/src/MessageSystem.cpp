@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "AsciiCase.h"
 #include "MenuTable.h"
 #include "ThreadIdentity.h"
 
@@ -13,12 +14,6 @@ namespace {
 
 const HWND kThreadMessagesOnly = reinterpret_cast<HWND>(-1);
 
-bool equalIgnoringCase(const std::string& a, const char* b) {
-    const std::string_view other(b);
-    return a.size() == other.size() && std::equal(a.begin(), a.end(), other.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // A class name below 0x10000 is an atom (MAKEINTATOM), as on Win32.
 bool isAtom(LPCSTR name) {

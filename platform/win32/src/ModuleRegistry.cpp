@@ -8,6 +8,7 @@
 #include <cctype>
 #include <vector>
 
+#include "AsciiCase.h"
 #include "LayerSettings.h"
 #include "MessageSystem.h"
 
@@ -18,11 +19,6 @@ namespace {
 // The host executable's handle: the classic image base, which is above 32 as a handle must be.
 const HMODULE kHostModule = reinterpret_cast<HMODULE>(0x00400000);
 
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // Only a bare file name is taken, so no caller can make the loader look outside its folder.
 bool isBareFileName(std::string_view name) {

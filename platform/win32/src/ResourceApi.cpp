@@ -1,17 +1,22 @@
 // String and version resources, read from the table that rc2table generated into each module.
 #include <windows.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
 #include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "AnsiConverter.h"
+#include "AsciiCase.h"
 #include "Guard.h"
 #include "LayerSettings.h"
 #include "ModuleRegistry.h"
 
 using win32::guarded;
+using win32::equalIgnoringCase;
 using win32::ModuleRegistry;
 
 namespace {
@@ -81,11 +86,6 @@ std::vector<char> versionBlockOf(LPCSTR fileName) {
     return versionBlock(*table->version);
 }
 
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 }  // namespace
 

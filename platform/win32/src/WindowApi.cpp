@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -27,18 +28,16 @@ int copyText(const std::string& text, LPSTR buffer, int size) {
     return static_cast<int>(copied);
 }
 
-// Sets a flag of the window; when it changed, the window is told with a sent message.
-BOOL changeFlag(HWND hWnd, bool Window::*flag, bool value, UINT notification) {
+// Sets a flag of the window and returns its value before; when it changed, the window is told
+// with a sent message. nullopt for an unknown window.
+std::optional<bool> changeFlag(HWND hWnd, bool Window::*flag, bool value, UINT notification) {
     bool before = false;
-    if (!MessageSystem::instance().withWindow(hWnd, [&](Window& w) {
-            before = w.*flag;
-            w.*flag = value;
-        })) {
+    if (!MessageSystem::instance().withWindow(hWnd, [&](Window& w) { before = std::exchange(w.*flag, value); })) {
         ::SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
+        return std::nullopt;
     }
     if (before != value) MessageSystem::instance().send(hWnd, notification, value ? TRUE : FALSE, 0);
-    return before ? TRUE : FALSE;
+    return before;
 }
 
 }  // namespace
@@ -84,7 +83,9 @@ extern "C" BOOL WINAPI IsWindow(HWND hWnd) {
 }
 
 extern "C" BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
-    return guarded<BOOL>(FALSE, [&] { return changeFlag(hWnd, &Window::visible, nCmdShow != SW_HIDE, WM_SHOWWINDOW); });
+    return guarded<BOOL>(FALSE, [&] {
+        return changeFlag(hWnd, &Window::visible, nCmdShow != SW_HIDE, WM_SHOWWINDOW).value_or(false) ? TRUE : FALSE;
+    });
 }
 
 extern "C" BOOL WINAPI IsWindowVisible(HWND hWnd) {
@@ -96,8 +97,8 @@ extern "C" BOOL WINAPI IsWindowVisible(HWND hWnd) {
 // Returns whether the window was disabled before; WM_ENABLE is sent as on Win32, also across threads.
 extern "C" BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
     return guarded<BOOL>(FALSE, [&] {
-        const BOOL wasEnabled = changeFlag(hWnd, &Window::enabled, bEnable != FALSE, WM_ENABLE);
-        return ::IsWindow(hWnd) && !wasEnabled ? TRUE : FALSE;
+        const auto wasEnabled = changeFlag(hWnd, &Window::enabled, bEnable != FALSE, WM_ENABLE);
+        return wasEnabled.has_value() && !*wasEnabled ? TRUE : FALSE;
     });
 }
 
