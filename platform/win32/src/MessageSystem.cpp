@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "MenuTable.h"
 #include "ThreadIdentity.h"
 
 namespace win32 {
@@ -165,6 +166,8 @@ void MessageSystem::forget(HWND window) {
     if (found == m_windows.end()) return;
     if (const auto queue = m_queues.find(found->second.thread); queue != m_queues.end())
         std::erase_if(queue->second->posted, [&](const MSG& m) { return m.hwnd == window; });
+    // A window's menu goes with it, as on Win32.
+    if (found->second.menu != nullptr) MenuTable::instance().destroy(found->second.menu);
     m_windows.erase(found);
 }
 
@@ -315,9 +318,12 @@ void MessageSystem::endThread() {
     const DWORD self = currentThreadId();
     const auto found = m_queues.find(self);
     if (found == m_queues.end()) return;
+    std::vector<HWND> windows;
+    for (const auto& [handle, w] : m_windows)
+        if (w.thread == self) windows.push_back(handle);
+    for (HWND window : windows) forget(window);
     const auto queue = found->second;
     m_queues.erase(found);
-    std::erase_if(m_windows, [&](const auto& w) { return w.second.thread == self; });
     for (const auto& sent : queue->sent) {
         sent->result = 0;
         sent->answered = true;

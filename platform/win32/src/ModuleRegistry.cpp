@@ -92,7 +92,7 @@ HMODULE ModuleRegistry::load(std::string_view name) {
         ::SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    if (const HMODULE loaded = findByPath(*path)) {
+    if (const HMODULE loaded = findLoaded(*path)) {
         std::lock_guard lock(m_mutex);
         ++m_modules.at(loaded).references;
         return loaded;
@@ -158,6 +158,11 @@ HMODULE ModuleRegistry::find(std::string_view name) const {
 }
 
 HMODULE ModuleRegistry::findByPath(const std::filesystem::path& path) const {
+    if (fileName(kHostModule) == path.string()) return kHostModule;
+    return findLoaded(path);
+}
+
+HMODULE ModuleRegistry::findLoaded(const std::filesystem::path& path) const {
     std::lock_guard lock(m_mutex);
     for (const auto& [handle, module] : m_modules)
         if (module.path == path) return handle;
@@ -193,7 +198,8 @@ std::optional<std::string> ModuleRegistry::fileName(HMODULE module) const {
 const ResourceTable* ModuleRegistry::resources(HMODULE module) const {
     void* library = libraryOf(module == nullptr ? kHostModule : module);
     if (library == nullptr) return nullptr;
-    return static_cast<const ResourceTable*>(ownSymbol(library, WIN32_RESOURCE_TABLE_SYMBOL));
+    const auto table = reinterpret_cast<Win32ResourceTableFunction>(ownSymbol(library, WIN32_RESOURCE_TABLE_SYMBOL));
+    return table == nullptr ? nullptr : table();
 }
 
 }  // namespace win32

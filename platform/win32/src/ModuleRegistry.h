@@ -28,6 +28,8 @@ public:
     bool release(HMODULE module);
     // A loaded module by file name, ignoring case; null when none.
     HMODULE find(std::string_view name) const;
+    // A loaded module, or the host executable, by its full file name; null when none.
+    HMODULE findByPath(const std::filesystem::path& path) const;
     FARPROC procAddress(HMODULE module, const char* name) const;
     std::optional<std::string> fileName(HMODULE module) const;
     // The module's own resources; null when it has none or is not loaded.
@@ -43,7 +45,7 @@ private:
 
     ModuleRegistry() = default;
     void* libraryOf(HMODULE module) const;
-    HMODULE findByPath(const std::filesystem::path& path) const;
+    HMODULE findLoaded(const std::filesystem::path& path) const;
 
     std::recursive_mutex m_loaderLock;
     mutable std::mutex m_mutex;  // guards m_modules and m_lastHandle, never held across a call out

@@ -1,6 +1,7 @@
 // The resources of one module as rc2table generates them from a resource script: the string
-// tables of each language and the version resource. A module carries them as the exported symbol
-// Win32ResourceTable, which LoadStringA and GetFileVersionInfoA look up in that module.
+// tables of each language and the version resource. A module carries them behind its exported
+// function Win32ResourceTable (a function, not a variable, so that the same name in several
+// modules is no clash), which LoadStringA and GetFileVersionInfoA look up in that module.
 #pragma once
 
 #include <cstddef>
@@ -45,3 +46,4 @@ struct ResourceTable {
 }  // namespace win32
 
 #define WIN32_RESOURCE_TABLE_SYMBOL "Win32ResourceTable"
+using Win32ResourceTableFunction = const win32::ResourceTable* (*)();
