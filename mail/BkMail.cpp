@@ -2,6 +2,7 @@
 #include "mail/BkMail.h"
 
 #include <algorithm>
+#include <istream>
 #include <iterator>
 #include <memory>
 #include <string_view>
@@ -398,4 +399,26 @@ bool BkMail::NextParameter(std::string::const_iterator& pos, std::string::const_
     value.assign(valueStart, stop);
     pos = stop == end ? end : std::find_if_not(stop + 1, end, isParameterSeparator);
     return true;
+}
+
+std::istream& operator>>(std::istream& in, BkMail& mail) {
+    std::string text;
+    if (const std::istream::sentry ready(in); ready) {
+        in.width(0);
+        std::streambuf& buffer = *in.rdbuf();
+        bool reachedEnd = false;
+        try {
+            for (int c = buffer.sbumpc(); !(reachedEnd = c == std::char_traits<char>::eof()); c = buffer.sbumpc())
+                text += std::char_traits<char>::to_char_type(c);
+        } catch (...) {
+            // What was read stays; the stream tells that it is not the whole mail.
+            try {
+                in.setstate(std::ios::badbit);
+            } catch (const std::ios::failure&) {
+            }
+        }
+        if (reachedEnd) in.setstate(text.empty() ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
+    }
+    mail.Parse(text, "");
+    return in;
 }

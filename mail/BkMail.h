@@ -3,6 +3,7 @@
 // manager.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -80,3 +81,8 @@ private:
     Lines m_epilogueLines;
     BkMultipartManager m_multipart;
 };
+
+// Reads the rest of the stream, from its first character that is not white space (unless the
+// stream skips none), as one mail. Sets the end state, and the fail state when no character was
+// read; a failure of the stream's buffer while reading sets the bad state.
+std::istream& operator>>(std::istream& in, BkMail& mail);

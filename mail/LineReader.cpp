@@ -3,11 +3,9 @@
 
 #include <algorithm>
 
-namespace {
-bool isBreak(char c) {
-    return c == '\r' || c == '\n';
-}
-}
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 LineReader::LineReader() {
     m_line.reserve(kLineRoom);
@@ -48,9 +46,27 @@ LineReader& LineReader::operator++() {
         m_breakPos = kNoPosition;
         return *this;
     }
-    const auto begin = m_text.cbegin() + static_cast<std::ptrdiff_t>(m_lineStart);
-    const auto brk = std::find_if(begin, m_text.cend(), isBreak);
-    m_breakPos = brk == m_text.cend() ? kNoPosition : static_cast<std::size_t>(brk - m_text.cbegin());
-    m_line.assign(begin, brk);
+    m_breakPos = NextBreakFrom(m_lineStart);
+    m_line.assign(m_text, m_lineStart, m_breakPos == kNoPosition ? kNoPosition : m_breakPos - m_lineStart);
     return *this;
+}
+
+// The first CR or LF at or after from. Mail text is read at memory speed: sixteen characters are
+// compared with both at once where the processor can.
+std::size_t LineReader::NextBreakFrom(std::size_t from) const {
+    const char* text = m_text.data();
+    const std::size_t size = m_text.size();
+    std::size_t i = from;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
+        if (hits != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+    }
+#endif
+    for (; i < size; ++i)
+        if (text[i] == '\r' || text[i] == '\n') return i;
+    return kNoPosition;
 }

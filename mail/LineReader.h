@@ -42,6 +42,7 @@ private:
     static constexpr std::size_t kLineRoom = 65540;
 
     std::size_t NextLineStart();
+    std::size_t NextBreakFrom(std::size_t from) const;
 
     std::string m_text;
     std::string m_line;

@@ -1,0 +1,35 @@
+// PgpMail: the mail a PGP job works on: a BkMail with the message text as the host shows it, and
+// the MIME entity that the outgoing operations encrypt or sign.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "mail/BkMail.h"
+
+// Asks a composer to re-encode its 8bit and binary parts (wParam 1, lParam 0), so that what is
+// signed or encrypted is 7-bit.
+constexpr UINT WM_REENCODE_8BIT = WM_USER + 300;
+
+class PgpMail : public BkMail {
+public:
+    PgpMail();
+    ~PgpMail() override;
+    BkMail* Create() const override;
+
+    // With mime false, the text. With mime true, the mail's body and parts under only its
+    // Content-Type and Content-Transfer-Encoding fields; when a part declares 8bit or binary the
+    // composer re-encodes its message and the entity is taken from the message read again. Empty
+    // when the entity cannot be made, so that no job goes on with a mail without its body.
+    virtual std::string Payload(HWND composer, bool mime);
+    // Whether the mail or any of its parts declares the transfer encoding 8bit or binary.
+    virtual bool HasEightBitParts();
+    virtual void SetText(const std::string& text);
+    virtual std::string Text() const;
+
+private:
+    std::string MimeEntity(HWND composer);
+
+    std::string m_text;
+};

@@ -1,0 +1,60 @@
+// basic_b2mailbuf: the host mail stream's buffer, for char.
+#include "mail/basic_b2mailbuf.h"
+
+#include <stdexcept>
+
+#include "frame/BkApi.h"
+
+template <class CharT, class Traits, class Alloc>
+basic_b2mailbuf<CharT, Traits, Alloc>::basic_b2mailbuf(HWND composer, std::ios_base::openmode mode)
+    : std::basic_stringbuf<CharT, Traits, Alloc>(mode),
+      m_api(BkApi::Instance()),
+      m_composer(composer),
+      m_mode(AttachComposer) {
+    Open(mode);
+}
+
+template <class CharT, class Traits, class Alloc>
+basic_b2mailbuf<CharT, Traits, Alloc>::basic_b2mailbuf(const string_type& mailId, std::ios_base::openmode mode)
+    : std::basic_stringbuf<CharT, Traits, Alloc>(mode),
+      m_api(BkApi::Instance()),
+      m_mailId(mailId),
+      m_mode(AttachMessage) {
+    Open(mode);
+}
+
+// A source that cannot be fetched leaves the buffer empty: no error of the host leaves here.
+template <class CharT, class Traits, class Alloc>
+void basic_b2mailbuf<CharT, Traits, Alloc>::Open(std::ios_base::openmode mode) {
+    string_type source;
+    try {
+        source = FetchSource();
+    } catch (const std::exception&) {
+        source.clear();
+    }
+    if (mode & std::ios_base::out) source.clear();
+    this->str(std::move(source));
+}
+
+template <class CharT, class Traits, class Alloc>
+typename basic_b2mailbuf<CharT, Traits, Alloc>::string_type basic_b2mailbuf<CharT, Traits, Alloc>::FetchSource() const {
+    if (m_mode == AttachNone) throw std::logic_error("Not attached to B2");
+    if (m_api == nullptr) throw std::runtime_error("B2 inner error");
+    const LPCSTR source =
+        m_mode == AttachComposer ? m_api->BKA_CompGetSource(m_composer) : m_api->BKA_GetSource(m_mailId.c_str());
+    if (source == nullptr) throw std::runtime_error("B2 inner error");
+    return source;
+}
+
+template <class CharT, class Traits, class Alloc>
+int basic_b2mailbuf<CharT, Traits, Alloc>::sync() {
+    if (m_api == nullptr) return -1;
+    const string_type text = this->str();
+    if (m_mode == AttachComposer)
+        m_api->BKA_CompSetSource(m_composer, text.c_str());
+    else
+        m_api->BKA_SetSource(m_mailId.c_str(), text.c_str());
+    return 0;
+}
+
+template class basic_b2mailbuf<char>;

@@ -1,0 +1,131 @@
+// PgpMail: the payload of the outgoing operations, the 8bit test and the text.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+#include "StreamHost.h"
+#include "mail/PgpMail.h"
+
+namespace {
+
+const std::string kPlain =
+    "From: alice@example.org\r\nTo: bob@example.org\r\nSubject: s\r\nMIME-Version: 1.0\r\n"
+    "Content-Type: text/plain; charset=us-ascii\r\nContent-Transfer-Encoding: 7bit\r\n\r\nHello Bob\r\n";
+
+std::string mixedWithAttachment(const std::string& encoding) {
+    return "From: alice@example.org\r\nSubject: s\r\n"
+           "Content-Type: multipart/mixed; boundary=\"m\"\r\n\r\n"
+           "--m\r\nContent-Type: text/plain\r\n\r\ntext\r\n"
+           "--m\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: " +
+           encoding + "\r\n\r\n\xe9t\xe9\r\n--m--\r\n";
+}
+
+class Payload : public ::testing::Test {
+protected:
+    PgpMail& Given(const std::string& source) {
+        m_composer = streamhost::MakeComposer(source);
+        m_mail.Parse(source, "");
+        return m_mail;
+    }
+
+    streamhost::State& m_host = streamhost::Reset();
+    HWND m_composer = nullptr;
+    PgpMail m_mail;
+};
+
+TEST_F(Payload, MimeEntityHasOnlyTheTwoMimeFields) {
+    Given(kPlain);
+    EXPECT_EQ(m_mail.Payload(m_composer, true),
+              "Content-Type: text/plain; charset=us-ascii\r\nContent-Transfer-Encoding: 7bit\r\n\r\nHello Bob\r\n");
+    EXPECT_TRUE(m_host.reencodeRequests.empty());
+    EXPECT_EQ(m_mail.ToString(), kPlain);
+}
+
+TEST_F(Payload, WithoutMimeIsTheText) {
+    Given(kPlain);
+    m_mail.SetText("shown text");
+    EXPECT_EQ(m_mail.Payload(m_composer, false), "shown text");
+    m_mail.SetText("");
+    EXPECT_EQ(m_mail.Payload(m_composer, false), "");
+}
+
+TEST_F(Payload, EightBitAttachmentIsTakenFromTheReencodedComposer) {
+    Given(mixedWithAttachment("8bit"));
+    m_host.reencodedSource = mixedWithAttachment("quoted-printable");
+    const std::string payload = m_mail.Payload(m_composer, true);
+    ASSERT_EQ(m_host.reencodeRequests.size(), 1u);
+    EXPECT_EQ(m_host.reencodeRequests[0].composer, m_composer);
+    EXPECT_EQ(m_host.reencodeRequests[0].wParam, 1u);
+    EXPECT_EQ(m_host.reencodeRequests[0].lParam, 0);
+    EXPECT_EQ(payload, "Content-Type: multipart/mixed; boundary=\"m\"\r\nContent-Transfer-Encoding: \r\n\r\n"
+                       "--m\r\nContent-Type: text/plain\r\n\r\ntext\r\n"
+                       "--m\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: "
+                       "quoted-printable\r\n\r\n\xe9t\xe9\r\n--m--\r\n");
+    EXPECT_EQ(m_mail.ToString(), mixedWithAttachment("8bit"));
+}
+
+TEST_F(Payload, IsEmptyWhenTheComposerCannotBeReadAgain) {
+    Given(mixedWithAttachment("binary"));
+    m_host.composerSources.erase(m_composer);
+    EXPECT_EQ(m_mail.Payload(m_composer, true), "");
+    EXPECT_EQ(m_host.reencodeRequests.size(), 1u);
+}
+
+TEST_F(Payload, MissingTransferEncodingGivesTheFieldWithAnEmptyValue) {
+    Given("To: b\r\nContent-Type: text/plain\r\n\r\nx");
+    EXPECT_EQ(m_mail.Payload(m_composer, true), "Content-Type: text/plain\r\nContent-Transfer-Encoding: \r\n\r\nx");
+}
+
+TEST_F(Payload, FoldedContentTypeStaysFolded) {
+    Given("Content-Type: multipart/signed;\r\n\tboundary=\"s\"\r\nSubject: x\r\n\r\n--s\r\n\r\na\r\n--s--\r\n");
+    EXPECT_EQ(m_mail.Payload(m_composer, true),
+              "Content-Type: multipart/signed;\r\n\tboundary=\"s\"\r\nContent-Transfer-Encoding: \r\n\r\n"
+              "--s\r\n\r\na\r\n--s--\r\n");
+}
+
+struct EncodingCase {
+    const char* encoding;
+    bool eightBit;
+};
+
+class EightBit : public ::testing::TestWithParam<EncodingCase> {};
+
+TEST_P(EightBit, CountsTheBeginningOfTheValueInAnyCase) {
+    PgpMail mail;
+    mail.Parse(mixedWithAttachment(GetParam().encoding), "");
+    EXPECT_EQ(mail.HasEightBitParts(), GetParam().eightBit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, EightBit,
+                         ::testing::Values(EncodingCase{"8bit", true}, EncodingCase{"8BIT", true},
+                                           EncodingCase{"Binary", true}, EncodingCase{"BINARY", true},
+                                           EncodingCase{"8bitty", true}, EncodingCase{"7bit", false},
+                                           EncodingCase{"base64", false}, EncodingCase{"quoted-printable", false},
+                                           EncodingCase{"8bi", false}));
+
+TEST(EightBit, TheMailItselfCounts) {
+    PgpMail mail;
+    mail.Parse("Content-Type: text/plain\r\nContent-Transfer-Encoding: 8bit\r\n\r\nx", "");
+    EXPECT_TRUE(mail.HasEightBitParts());
+}
+
+TEST(PgpMailParts, ArePgpMailsWithEmptyText) {
+    PgpMail mail;
+    mail.SetText("top text");
+    mail.Parse(mixedWithAttachment("7bit"), "");
+    int parts = 0;
+    for (BkMail* part = mail.FirstPart(); part != nullptr; part = part->NextPart(), ++parts) {
+        const auto* pgpPart = dynamic_cast<PgpMail*>(part);
+        ASSERT_NE(pgpPart, nullptr);
+        EXPECT_EQ(pgpPart->Text(), "");
+    }
+    EXPECT_EQ(parts, 2);
+    EXPECT_EQ(mail.Text(), "top text");
+    const std::unique_ptr<BkMail> made(mail.Create());
+    const BkMail& madeMail = *made;
+    EXPECT_EQ(typeid(madeMail), typeid(PgpMail));
+}
+
+}  // namespace
