@@ -1,8 +1,6 @@
 // The DLL entry point: the plug-in's load and unload.
 #include <windows.h>
 
-#include <exception>
-
 #include "frame/SharedState.h"
 #include "pgpsdk/PGPsdk.h"
 #include "pgpsdk/PGPsdkUI.h"
@@ -45,7 +43,7 @@ void Unload(SharedState& state) noexcept {
 bool Attach(SharedState& state) noexcept {
     try {
         if (Load(state)) return true;
-    } catch (const std::exception&) {
+    } catch (...) {
         // Out of memory making the worker or the string loader.
     }
     Unload(state);

@@ -41,7 +41,7 @@ int WINAPI BKC_OnPlugInInfo(LPBKPLUGININFO info) {
         ResText& strings = *Shared().strings;
         CopyField(info->version, strings.Load(kVersionString).Text());
         CopyField(info->description, strings.Load(kDescriptionString).Text());
-    } catch (const std::exception&) {
+    } catch (...) {
         // Out of memory: the fields not reached keep what the host put there.
     }
     return 0;

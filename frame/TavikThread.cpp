@@ -135,7 +135,7 @@ void TavikThread::RunJob(const Job& job) {
     // Any program can post to a window: only the message of an accepted post runs a job.
     UINT posted = job.message;
     if (!m_postedJob.compare_exchange_strong(posted, 0)) return;
-    if (RunEngine(job)) HandBack(job.outgoing ? (m_engine->IsPgpMime() ? kWriteComposerSource : kWriteComposerText) : job.key);
+    if (RunEngine(job)) HandBack(WriteBackKey(job));
     m_jobMail.reset();
     // Once the flag is free the next post may set another host window.
     const HWND window = m_hostWindow;
@@ -150,6 +150,12 @@ bool TavikThread::RunEngine(const Job& job) {
     } catch (...) {
         return false;
     }
+}
+
+// An outgoing job's dialog has just chosen the form of its result.
+int TavikThread::WriteBackKey(const Job& job) {
+    if (!job.outgoing) return job.key;
+    return m_engine->IsPgpMime() ? kWriteComposerSource : kWriteComposerText;
 }
 
 // The host runs the write-back command on its own thread before SendMessage returns.

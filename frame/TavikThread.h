@@ -84,6 +84,7 @@ private:
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void RunJob(const Job& job);
     bool RunEngine(const Job& job);
+    int WriteBackKey(const Job& job);
     void HandBack(int key);
     bool Post(UINT message, HWND window, std::unique_ptr<PgpMail>& mail);
 

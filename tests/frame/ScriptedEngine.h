@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <semaphore>
 #include <stdexcept>
@@ -19,6 +20,8 @@ public:
         HWND window;
         bool withContext;
         PgpMail* mail;
+        std::string text;    // the mail's text as the job found it
+        std::string source;  // and the mail itself
     };
 
     ScriptedEngine() : Tavik(nullptr) {}
@@ -28,6 +31,8 @@ public:
     bool m_pgpMime = true;
     bool m_holds = false;
     bool m_throws = false;
+    // What a succeeding job does to the mail.
+    std::function<void(PgpMail&)> m_result;
 
     // Released when a job has begun; a holding job goes on after Release.
     std::counting_semaphore<> m_begun{0};
@@ -48,13 +53,16 @@ public:
 private:
     bool Run(const char* job, HWND window, PGPContextRef context) {
         const bool holds = m_holds, throws = m_throws, succeeds = m_succeeds;
+        const auto result = m_result;
+        PgpMail* const mail = GetMail();
         {
             std::lock_guard guard(m_mutex);
-            m_jobs.push_back({job, window, context != nullptr, GetMail()});
+            m_jobs.push_back({job, window, context != nullptr, mail, mail ? mail->Text() : "", mail ? mail->ToString() : ""});
         }
         m_begun.release();
         if (holds) m_gate.acquire();
         if (throws) throw std::runtime_error("engine failure");
+        if (succeeds && result && mail) result(*mail);
         return succeeds;
     }
 

@@ -1,15 +1,13 @@
 // The exports of PGPSC.DLL.
 #include "pgplog/PGPlogLibrary.h"
 
-#include <exception>
-
 #include "LogSink.h"
 
 int SendPGPlogMsg(HWND, const char* text) {
     if (!text) return 0;
     try {
         return LogSink::Instance().Append(text) ? 1 : 0;
-    } catch (const std::exception&) {
+    } catch (...) {
         return 0;
     }
 }
@@ -17,7 +15,7 @@ int SendPGPlogMsg(HWND, const char* text) {
 int SetPGPlogSink(const char* path) {
     try {
         return LogSink::Instance().Open(path ? path : "") ? 1 : 0;
-    } catch (const std::exception&) {
+    } catch (...) {
         return 0;
     }
 }
