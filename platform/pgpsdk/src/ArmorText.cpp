@@ -13,10 +13,11 @@ constexpr std::size_t kMaxHeaderLine = 76;
 
 // The position of the last "-----BEGIN PGP " that starts a line, or npos.
 std::size_t lastBeginLine(std::string_view text) {
-    for (auto at = text.rfind(kBegin); at != std::string_view::npos; at = at == 0 ? std::string_view::npos : text.rfind(kBegin, at - 1)) {
-        if (at == 0 || text[at - 1] == '\n') return at;
+    std::size_t last = std::string_view::npos;
+    for (auto at = text.find(kBegin); at != std::string_view::npos; at = text.find(kBegin, at + 1)) {
+        if (at == 0 || text[at - 1] == '\n') last = at;
     }
-    return std::string_view::npos;
+    return last;
 }
 
 }  // namespace
@@ -48,11 +49,10 @@ SecureBytes withArmorHeader(const SecureBytes& armoured, std::string_view header
     const bool crlf = lineEnd > 0 && text[lineEnd - 1] == '\r';
     SecureBytes result;
     result.reserve(armoured.size() + headerLine.size() + 2);
-    result.insert(result.end(), armoured.begin(), armoured.begin() + static_cast<std::ptrdiff_t>(lineEnd + 1));
-    result.insert(result.end(), headerLine.begin(), headerLine.end());
-    if (crlf) result.push_back('\r');
-    result.push_back('\n');
-    result.insert(result.end(), armoured.begin() + static_cast<std::ptrdiff_t>(lineEnd + 1), armoured.end());
+    result.append(text.substr(0, lineEnd + 1));
+    result.append(headerLine);
+    result.append(crlf ? "\r\n" : "\n");
+    result.append(text.substr(lineEnd + 1));
     return result;
 }
 
@@ -68,7 +68,7 @@ std::optional<SecureBytes> withArmorEnd(std::string_view input) {
     if (!input.empty() && input.back() != '\n') end += '\n';
     end += std::string(kEnd) + std::string(input.substr(kindStart, kindEnd - kindStart)) + std::string(kDashes) + "\n";
     SecureBytes repaired = secureCopy(input.data(), input.size());
-    repaired.insert(repaired.end(), end.begin(), end.end());
+    repaired.append(end);
     return repaired;
 }
 

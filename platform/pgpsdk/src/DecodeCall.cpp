@@ -68,7 +68,7 @@ extern "C" PGPError PGPDecode(PGPContextRef context, PGPOptionListRef firstOptio
                 throw SdkError(answer, "the event handler stopped the decode");
             }
         }
-        if (!request.discardOutput && !request.signedData) deliverOutput(*parsed.output, decoded.output);
+        if (!request.discardOutput && !request.signedData) deliverOutput(*parsed.output, std::move(decoded.output));
         return kPGPError_NoErr;
     });
     va_end(rest);

@@ -64,7 +64,7 @@ extern "C" PGPError PGPEncode(PGPContextRef context, PGPOptionListRef firstOptio
         if (request.armor && version != nullptr) {
             if (auto header = versionHeaderLine(version->text)) encoded = withArmorHeader(encoded, *header);
         }
-        deliverOutput(*output, encoded);
+        deliverOutput(*output, std::move(encoded));
         return kPGPError_NoErr;
     });
     va_end(rest);

@@ -10,10 +10,11 @@ void clearOutput(const Option& target) noexcept {
     if (target.outSize != nullptr) *target.outSize = 0;
 }
 
-void deliverOutput(const Option& target, const SecureBytes& bytes) {
+void deliverOutput(const Option& target, SecureBytes&& bytes) {
     if (bytes.size() > target.maxSize) throw SdkError(kPGPError_BadParams, "the output is larger than its buffer limit");
-    *target.outBuffer = allocateData(bytes.data(), bytes.size());
-    if (target.outSize != nullptr) *target.outSize = bytes.size();
+    const std::size_t size = bytes.size();
+    *target.outBuffer = handOverData(std::move(bytes));
+    if (target.outSize != nullptr) *target.outSize = size;
 }
 
 }  // namespace pgpsdk

@@ -8,7 +8,7 @@ namespace pgpsdk {
 
 // Clears the caller's buffer pointer and size, so that a failing call leaves them empty.
 void clearOutput(const Option& target) noexcept;
-// Allocates the caller's copy (freed with PGPFreeData); refuses output above its limit.
-void deliverOutput(const Option& target, const SecureBytes& bytes);
+// Hands the bytes to the caller (freed with PGPFreeData); refuses output above its limit.
+void deliverOutput(const Option& target, SecureBytes&& bytes);
 
 }  // namespace pgpsdk

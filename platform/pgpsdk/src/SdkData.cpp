@@ -1,42 +1,52 @@
-// SDK-allocated memory with a header in front of the bytes handed out.
+// SDK-allocated memory: a SecureBytes buffer whose front room holds the size and a tag.
 #include "SdkData.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <new>
-
-#include "SecureBytes.h"
 
 namespace pgpsdk {
 namespace {
 
 constexpr std::uint64_t kDataTag = 0x5047504441544131ull;
 
-struct alignas(std::max_align_t) DataHeader {
+struct DataHeader {
     std::uint64_t tag;
     std::size_t size;
 };
+static_assert(sizeof(DataHeader) <= SecureBytes::kFrontRoom);
+
+DataHeader* headerOf(void* data) noexcept {
+    return reinterpret_cast<DataHeader*>(static_cast<std::uint8_t*>(data) - sizeof(DataHeader));
+}
 
 }  // namespace
 
 void* allocateData(const void* bytes, std::size_t size) {
-    auto* header = static_cast<DataHeader*>(std::malloc(sizeof(DataHeader) + size + 1));
-    if (header == nullptr) throw std::bad_alloc();
+    SecureBytes copy;
+    copy.reserve(size);
+    copy.append(bytes, size);
+    return handOverData(std::move(copy));
+}
+
+void* handOverData(SecureBytes&& bytes) {
+    if (bytes.data() == nullptr) bytes.reserve(1);
+    std::size_t size = 0;
+    std::uint8_t* data = bytes.release(size);
+    data[size] = 0;
+    DataHeader* header = headerOf(data);
     header->tag = kDataTag;
     header->size = size;
-    auto* data = reinterpret_cast<std::uint8_t*>(header + 1);
-    if (size > 0) std::memcpy(data, bytes, size);
-    data[size] = 0;
     return data;
 }
 
 bool freeData(void* data) noexcept {
     if (data == nullptr) return false;
-    auto* header = static_cast<DataHeader*>(data) - 1;
+    DataHeader* header = headerOf(data);
     if (header->tag != kDataTag) return false;
-    wipeMemory(header, sizeof(DataHeader) + header->size + 1);
-    std::free(header);
+    const std::size_t size = header->size;
+    wipeMemory(data, size + 1);
+    wipeMemory(header, sizeof(DataHeader));
+    std::free(static_cast<std::uint8_t*>(data) - SecureBytes::kFrontRoom);
     return true;
 }
 

@@ -4,10 +4,14 @@
 
 #include <cstddef>
 
+#include "SecureBytes.h"
+
 namespace pgpsdk {
 
 // A copy of size bytes followed by a NUL; throws std::bad_alloc.
 void* allocateData(const void* bytes, std::size_t size);
+// The bytes themselves, followed by a NUL, without a copy.
+void* handOverData(SecureBytes&& bytes);
 // Wipes and frees; false when data is not SDK memory.
 bool freeData(void* data) noexcept;
 

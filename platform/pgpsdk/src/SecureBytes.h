@@ -1,41 +1,60 @@
-// Bytes that may be secret (passphrases, plaintext): every buffer is wiped before it goes back
-// to the heap, also the ones a growing vector leaves behind.
+// Bytes that may be secret (passphrases, plaintext): the buffer is wiped before it goes back to
+// the heap, also the one left behind when it grows. Copies are deep; moves take the buffer.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
+#include <cstring>
+#include <span>
 #include <string_view>
-#include <vector>
 
 namespace pgpsdk {
 
-// Overwrites memory in a way the optimiser may not drop.
+// Overwrites memory in a way the optimiser may not drop (glibc's explicit_bzero).
 inline void wipeMemory(void* data, std::size_t size) noexcept {
-    volatile std::uint8_t* bytes = static_cast<volatile std::uint8_t*>(data);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = 0;
+    ::explicit_bzero(data, size);
 }
 
-template <class T>
-struct WipingAllocator {
-    using value_type = T;
-    WipingAllocator() noexcept = default;
-    template <class U>
-    WipingAllocator(const WipingAllocator<U>&) noexcept {}
-    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) noexcept {
-        wipeMemory(p, n * sizeof(T));
-        ::operator delete(p);
-    }
-    template <class U>
-    bool operator==(const WipingAllocator<U>&) const noexcept { return true; }
+class SecureBytes final {
+public:
+    SecureBytes() noexcept = default;
+    SecureBytes(const void* data, std::size_t size);
+    SecureBytes(const SecureBytes& other);
+    SecureBytes(SecureBytes&& other) noexcept;
+    SecureBytes& operator=(const SecureBytes& other);
+    SecureBytes& operator=(SecureBytes&& other) noexcept;
+    ~SecureBytes();
+
+    const std::uint8_t* data() const noexcept { return m_data; }
+    std::size_t size() const noexcept { return m_size; }
+    bool empty() const noexcept { return m_size == 0; }
+    const std::uint8_t* begin() const noexcept { return m_data; }
+    const std::uint8_t* end() const noexcept { return m_data + m_size; }
+    operator std::span<const std::uint8_t>() const noexcept { return {m_data, m_size}; }
+
+    void reserve(std::size_t capacity);
+    void append(const void* data, std::size_t size);
+    void append(std::string_view text) { append(text.data(), text.size()); }
+    void push_back(std::uint8_t byte) { append(&byte, 1); }
+    void clear() noexcept;
+
+    // Room kept in front of the bytes and after them (a terminator), so that the SDK can hand
+    // the buffer to its caller without a copy (SdkData.h).
+    static constexpr std::size_t kFrontRoom = 32;
+    // Gives up the buffer: the allocation (malloc) starts kFrontRoom bytes before the returned
+    // pointer and has room for size() + 1 bytes after it. Null when empty and never allocated.
+    std::uint8_t* release(std::size_t& size) noexcept;
+
+private:
+    void free() noexcept;
+
+    std::uint8_t* m_data = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
 };
 
-using SecureBytes = std::vector<std::uint8_t, WipingAllocator<std::uint8_t>>;
-
 inline SecureBytes secureCopy(const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    return SecureBytes(bytes, bytes + size);
+    return SecureBytes(data, size);
 }
 
 inline std::string_view asText(const SecureBytes& bytes) noexcept {

@@ -52,7 +52,8 @@ public:
     ImportSummary importKeys(std::string_view keyData);
     ImportSummary importFile(const std::filesystem::path& file);
 
-    // Generates a key pair with one user ID, protected by passphrase, into the folder.
+    // Generates a key pair with one user ID, protected by passphrase (unprotected when it is
+    // empty), into the folder.
     KeyListing generate(KeyAlgorithm algorithm, std::string_view userId, const Passphrase& passphrase);
 
 private:

@@ -34,10 +34,8 @@ RnpInput inputFromPath(const fs::path& path) {
 
 // Output straight into wiped memory, so no plaintext copy stays behind in librnp's buffers.
 bool appendToSecureBytes(void* target, const void* data, std::size_t size) {
-    auto* out = static_cast<SecureBytes*>(target);
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
     try {
-        out->insert(out->end(), bytes, bytes + size);
+        static_cast<SecureBytes*>(target)->append(data, size);
         return true;
     } catch (...) {
         return false;
@@ -179,7 +177,7 @@ void copyPassphrase(const SecureBytes& passphrase, char buf[], std::size_t size,
 SecureBytes terminated(const SecureBytes& passphrase) {
     SecureBytes text;
     text.reserve(passphrase.size() + 1);
-    text.assign(passphrase.begin(), passphrase.end());
+    text.append(passphrase.data(), passphrase.size());
     text.push_back(0);
     return text;
 }
@@ -442,7 +440,8 @@ void RnpEngine::saveKeyRings(const fs::path& folder) {
 std::string RnpEngine::generateKey(NewKeyKind kind, std::string_view userId, const SecureBytes& passphrase) {
     const std::string uid(userId);
     const SecureBytes password = terminated(passphrase);
-    const char* text = reinterpret_cast<const char*>(password.data());
+    // No passphrase: the secret key is stored unprotected.
+    const char* text = passphrase.empty() ? nullptr : reinterpret_cast<const char*>(password.data());
     rnp_key_handle_t raw = nullptr;
     const rnp_result_t result = kind == NewKeyKind::Rsa
                                     ? ::rnp_generate_key_rsa(m_ffi.get(), 3072, 3072, uid.c_str(), text, &raw)
