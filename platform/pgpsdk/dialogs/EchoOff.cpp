@@ -5,6 +5,7 @@
 #include <array>
 #include <csignal>
 
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,7 +21,7 @@ struct termios s_normal {};
 struct termios s_quiet {};
 std::array<struct sigaction, kSignals.size()> s_previous{};
 std::array<bool, kSignals.size()> s_caught{};
-volatile std::sig_atomic_t s_interrupted = 0;
+int s_wake[2] = {-1, -1};   // the handler writes a byte to [1]; the prompt watches [0]
 
 std::size_t slotOf(int sig) {
     for (std::size_t i = 0; i < kSignals.size(); ++i)
@@ -51,18 +52,19 @@ void onSignal(int sig) {
         catchSignal(slot);
         return;
     }
-    s_interrupted = 1;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t ignored = ::write(s_wake[1], &byte, 1);
 }
 
 }  // namespace
 
 EchoOff::EchoOff(int fd) : m_lock(s_promptMutex) {
     if (::tcgetattr(fd, &s_normal) != 0) return;
+    if (::pipe2(s_wake, O_CLOEXEC | O_NONBLOCK) != 0) return;
     s_fd = fd;
     s_quiet = s_normal;
     s_quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK);
     s_quiet.c_lflag |= ECHONL;
-    s_interrupted = 0;
     for (std::size_t slot = 0; slot < kSignals.size(); ++slot) {
         ::sigaction(kSignals[slot], nullptr, &s_previous[slot]);
         // A signal the program ignores stays ignored.
@@ -79,10 +81,13 @@ EchoOff::~EchoOff() {
     for (std::size_t slot = 0; slot < kSignals.size(); ++slot)
         if (s_caught[slot]) ::sigaction(kSignals[slot], &s_previous[slot], nullptr);
     s_fd = -1;
+    ::close(s_wake[0]);
+    ::close(s_wake[1]);
+    s_wake[0] = s_wake[1] = -1;
 }
 
-bool EchoOff::interrupted() noexcept {
-    return s_interrupted != 0;
+int EchoOff::signalled() const noexcept {
+    return s_wake[0];
 }
 
 }  // namespace pgpsdk

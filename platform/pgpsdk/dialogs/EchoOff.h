@@ -16,8 +16,9 @@ public:
     ~EchoOff();
 
     bool active() const noexcept { return m_active; }
-    // True once one of those signals arrived during the prompt (the read then ends with EINTR).
-    static bool interrupted() noexcept;
+    // Becomes readable when one of those signals arrived and the program went on after it: the
+    // prompt then ends. (A flag would miss a signal that comes just before the read starts.)
+    int signalled() const noexcept;
 
 private:
     std::unique_lock<std::mutex> m_lock;   // one prompt at a time: the signal handlers share state

@@ -76,11 +76,8 @@ std::optional<Passphrase> Terminal::readSecretLine(std::string_view prompt) cons
     if (!quiet.active()) return std::nullopt;
     write(prompt);
     SecretBuffer line(kMaxPassphrase);
-    for (;;) {
-        const LineEnd end = line.readLine(m_fd, OnSignal::Stop);
-        if (end == LineEnd::Newline) return Passphrase(line.view());
-        if (end != LineEnd::Failed || errno != EINTR || EchoOff::interrupted()) return std::nullopt;
-    }
+    if (line.readLine(m_fd, quiet.signalled()) != LineEnd::Newline) return std::nullopt;
+    return Passphrase(line.view());
 }
 
 }  // namespace pgpsdk
