@@ -41,7 +41,8 @@ std::string Terminal::name() const {
     char name[256] = {};
     // /dev/tty names whichever terminal controls the process; pinentry is told the real one.
     if (::ttyname_r(m_fd, name, sizeof name) == 0 && std::string_view(name) != "/dev/tty") return name;
-    if (::isatty(STDIN_FILENO) != 0 && ::ttyname_r(STDIN_FILENO, name, sizeof name) == 0) return name;
+    for (const int standard : {STDIN_FILENO, STDERR_FILENO, STDOUT_FILENO})
+        if (::isatty(standard) != 0 && ::ttyname_r(standard, name, sizeof name) == 0) return name;
     return m_device.string();
 }
 
