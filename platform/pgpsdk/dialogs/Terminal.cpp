@@ -2,6 +2,7 @@
 #include "Terminal.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 
 #include <fcntl.h>
@@ -73,12 +74,24 @@ std::optional<std::string> Terminal::readLine() const {
 }
 
 std::optional<Passphrase> Terminal::readSecretLine(std::string_view prompt) const {
-    const EchoOff quiet(m_fd);
-    if (!quiet.active()) return std::nullopt;
-    write(prompt);
     SecretBuffer line(kMaxPassphrase);
-    if (line.readLine(m_fd, quiet.signalled()) != LineEnd::Newline) return std::nullopt;
-    return Passphrase(line.view());
+    for (;;) {
+        int signal = 0;
+        {
+            const EchoOff quiet(m_fd);
+            if (!quiet.active()) return std::nullopt;
+            write(prompt);
+            const LineEnd end = line.readLine(m_fd, quiet.signalled());
+            if (end == LineEnd::Newline) return Passphrase(line.view());
+            if (end != LineEnd::Stopped) return std::nullopt;
+            signal = quiet.caughtSignal();
+        }
+        // Echo and the program's own handling are back: the signal now does what it always did.
+        if (signal != 0) ::raise(signal);
+        if (signal != SIGTSTP) return std::nullopt;
+        // Continued after the stop: the prompt starts again.
+        line.clear();
+    }
 }
 
 }  // namespace pgpsdk
