@@ -289,3 +289,32 @@ TEST_F(TerminalDialogsTest, ASignalAtThePromptRestoresEcho) {
         EXPECT_TRUE(echoing()) << "signal " << c.signal;
     }
 }
+
+// Stopped at the prompt (Ctrl-Z), the terminal echoes again; continued, the prompt starts again
+// with echo off and takes the passphrase.
+TEST_F(TerminalDialogsTest, AStopAtThePromptRestoresEchoUntilContinued) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A group of its own, which the test's process heads: stop signals to a group without
+        // such a parent would be discarded.
+        ::setpgid(0, 0);
+        const auto pin = dialogs()->askPassphrase({PassphraseKind::Conventional, {}, 1});
+        ::_exit(pin && pin->view() == "after the stop" ? 10 : 11);
+    }
+    waitFor("Passphrase: ");
+    EXPECT_FALSE(echoing());
+    ::kill(child, SIGTSTP);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    EXPECT_TRUE(WIFSTOPPED(status)) << status;
+    EXPECT_TRUE(echoing());
+
+    ::kill(child, SIGCONT);
+    waitFor("Passphrase: ");
+    EXPECT_FALSE(echoing());
+    type("after the stop\n");
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 10) << status;
+    EXPECT_TRUE(echoing());
+}

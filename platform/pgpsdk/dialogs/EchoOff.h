@@ -1,6 +1,7 @@
-// Turns a terminal's echo off while a passphrase is typed, and turns it back on however the
-// prompt ends: normally, by an exception, or by one of the signals that commonly end or stop a
-// program at a prompt (interrupt, quit, hang-up, terminate, terminal stop).
+// Turns a terminal's echo off while a passphrase is typed, and back on however the prompt ends.
+// The signals that commonly end or stop a program at a prompt (interrupt, quit, hang-up,
+// terminate, terminal stop) are caught while it is off: the handler only notes the signal, the
+// prompt then ends, echo and the program's own handling come back, and the signal is passed on.
 #pragma once
 
 #include <mutex>
@@ -16,11 +17,13 @@ public:
     ~EchoOff();
 
     bool active() const noexcept { return m_active; }
-    // True once one of those signals arrived during the prompt (the read then ends with EINTR).
-    static bool interrupted() noexcept;
+    // Becomes readable when one of those signals arrived, on whichever thread it was delivered.
+    int signalled() const noexcept;
+    // The signal that arrived (0 if none), to be raised again once this guard is gone.
+    int caughtSignal() const noexcept;
 
 private:
-    std::unique_lock<std::mutex> m_lock;   // one prompt at a time: the signal handlers share state
+    std::unique_lock<std::mutex> m_lock;   // one prompt at a time: the signal handler shares state
     bool m_active = false;
 };
 

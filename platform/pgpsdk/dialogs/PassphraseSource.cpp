@@ -43,6 +43,7 @@ Passphrase firstLine(int fd, const std::string& source) {
     SecretBuffer line(kMaxPassphrase);
     switch (line.readLine(fd)) {
     case LineEnd::Failed:
+    case LineEnd::Stopped:
         fail(source, systemError());
     case LineEnd::TooLong:
         fail(source, "the first line is longer than " + std::to_string(kMaxPassphrase) + " bytes");

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace pgpsdk {
@@ -30,11 +31,26 @@ void SecretBuffer::clear() noexcept {
     m_size = 0;
 }
 
-LineEnd SecretBuffer::readLine(int fd, OnSignal onSignal) noexcept {
+namespace {
+
+// Waits until fd has input; false when stopFd has it first (or the wait fails).
+bool inputBeforeStop(int fd, int stopFd) {
+    struct pollfd ready[2] = {{fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
     for (;;) {
+        const int result = ::poll(ready, 2, -1);
+        if (result < 0 && errno == EINTR) continue;
+        return result > 0 && ready[1].revents == 0;
+    }
+}
+
+}  // namespace
+
+LineEnd SecretBuffer::readLine(int fd, int stopFd) noexcept {
+    for (;;) {
+        if (stopFd >= 0 && !inputBeforeStop(fd, stopFd)) return LineEnd::Stopped;
         char c = 0;
         const ssize_t got = ::read(fd, &c, 1);
-        if (got < 0 && errno == EINTR && onSignal == OnSignal::Retry) continue;
+        if (got < 0 && errno == EINTR) continue;
         if (got < 0) return LineEnd::Failed;
         if (got == 0) return LineEnd::EndOfFile;
         if (c == '\n') return LineEnd::Newline;

@@ -10,9 +10,7 @@
 namespace pgpsdk {
 
 // How reading a line into the buffer ended.
-enum class LineEnd { Newline, EndOfFile, TooLong, Failed };
-// Whether a read that a signal interrupts is tried again, or ends the line with Failed (EINTR).
-enum class OnSignal { Retry, Stop };
+enum class LineEnd { Newline, EndOfFile, TooLong, Failed, Stopped };
 
 class SecretBuffer {
 public:
@@ -26,8 +24,9 @@ public:
     void popBack() noexcept;
     void clear() noexcept;
     // Appends the bytes of fd up to its next LF (which is read but not kept), one byte at a time,
-    // so that nothing after the line is taken from fd. Failed leaves errno set.
-    LineEnd readLine(int fd, OnSignal onSignal = OnSignal::Retry) noexcept;
+    // so that nothing after the line is taken from fd. Failed leaves errno set. When stopFd is
+    // given, the read ends with Stopped as soon as stopFd becomes readable.
+    LineEnd readLine(int fd, int stopFd = -1) noexcept;
     std::string_view view() const noexcept { return {m_data.get(), m_size}; }
     bool full() const noexcept { return m_size == m_capacity; }
 

@@ -2,6 +2,7 @@
 #include "Terminal.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 
 #include <fcntl.h>
@@ -41,7 +42,8 @@ std::string Terminal::name() const {
     char name[256] = {};
     // /dev/tty names whichever terminal controls the process; pinentry is told the real one.
     if (::ttyname_r(m_fd, name, sizeof name) == 0 && std::string_view(name) != "/dev/tty") return name;
-    if (::isatty(STDIN_FILENO) != 0 && ::ttyname_r(STDIN_FILENO, name, sizeof name) == 0) return name;
+    for (const int standard : {STDIN_FILENO, STDERR_FILENO, STDOUT_FILENO})
+        if (::isatty(standard) != 0 && ::ttyname_r(standard, name, sizeof name) == 0) return name;
     return m_device.string();
 }
 
@@ -72,14 +74,23 @@ std::optional<std::string> Terminal::readLine() const {
 }
 
 std::optional<Passphrase> Terminal::readSecretLine(std::string_view prompt) const {
-    const EchoOff quiet(m_fd);
-    if (!quiet.active()) return std::nullopt;
-    write(prompt);
     SecretBuffer line(kMaxPassphrase);
     for (;;) {
-        const LineEnd end = line.readLine(m_fd, OnSignal::Stop);
-        if (end == LineEnd::Newline) return Passphrase(line.view());
-        if (end != LineEnd::Failed || errno != EINTR || EchoOff::interrupted()) return std::nullopt;
+        int signal = 0;
+        {
+            const EchoOff quiet(m_fd);
+            if (!quiet.active()) return std::nullopt;
+            write(prompt);
+            const LineEnd end = line.readLine(m_fd, quiet.signalled());
+            if (end == LineEnd::Newline) return Passphrase(line.view());
+            if (end != LineEnd::Stopped) return std::nullopt;
+            signal = quiet.caughtSignal();
+        }
+        // Echo and the program's own handling are back: the signal now does what it always did.
+        if (signal != 0) ::raise(signal);
+        if (signal != SIGTSTP) return std::nullopt;
+        // Continued after the stop: the prompt starts again.
+        line.clear();
     }
 }
 

@@ -30,7 +30,8 @@ public:
     // One line as typed, without its line end; nullopt at end of input or on an error.
     std::optional<std::string> readLine() const;
     // Shows prompt once echo is off, and reads one line; nullopt at end of input, on an error, on
-    // a signal, or when echo cannot be turned off (the passphrase would show).
+    // a signal that the program survives, or when echo cannot be turned off (the passphrase would
+    // show). After a stop (Ctrl-Z) and continue it prompts again.
     std::optional<Passphrase> readSecretLine(std::string_view prompt) const;
 
 private:

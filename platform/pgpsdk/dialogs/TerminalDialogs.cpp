@@ -21,7 +21,6 @@ constexpr int kAttempts = 3;
 
 struct LineDialog {
     std::string heading;
-    std::size_t count = 0;
     // The mark before key i ("[x]", "(*)" ...) and any remark after it.
     std::function<std::string(std::size_t)> mark;
     std::function<std::string(std::size_t)> remark;
@@ -39,7 +38,7 @@ std::string boxMark(bool ticked) {
 std::string drawing(const LineDialog& dialog, const std::vector<KeyCandidate>& keys,
                     const std::optional<DialogCheckbox>& box) {
     std::string text = "\n" + dialog.heading + "\n";
-    for (std::size_t i = 0; i < dialog.count; ++i)
+    for (std::size_t i = 0; i < keys.size(); ++i)
         text += "  " + std::to_string(i + 1) + " " + dialog.mark(i) + " " + keyLine(keys[i]) + dialog.remark(i) + "\n";
     if (box) text += "  m " + boxMark(box->ticked) + " " + printable(box->title) + "\n";
     text += "Type " + dialog.numbersDo;
@@ -76,7 +75,7 @@ Outcome converse(const Terminal& terminal, const LineDialog& dialog, const std::
             if (word == "q" || word == "Q") return Outcome::Cancelled;
             if ((word == "m" || word == "M") && box) {
                 box->ticked = !box->ticked;
-            } else if (const auto index = numberIn(word, dialog.count)) {
+            } else if (const auto index = numberIn(word, keys.size())) {
                 if (const auto problem = dialog.pick(*index)) problems += *problem + "\n";
             } else {
                 problems += "Not a choice here: " + printable(word) + "\n";
@@ -144,7 +143,6 @@ std::optional<std::vector<std::size_t>> TerminalDialogs::chooseRecipients(const 
     std::vector<bool> kept(candidates.size(), true);
     const LineDialog dialog{
         .heading = "Encrypt to these keys:",
-        .count = candidates.size(),
         .mark = [&](std::size_t i) { return boxMark(kept[i]); },
         .remark = [](std::size_t) { return std::string(); },
         .pick = [&](std::size_t i) -> std::optional<std::string> {
@@ -178,7 +176,6 @@ std::optional<std::size_t> TerminalDialogs::chooseSigningKey(const std::vector<K
     std::size_t chosen = static_cast<std::size_t>(firstSecret - candidates.begin());
     const LineDialog dialog{
         .heading = "Sign with this key:",
-        .count = candidates.size(),
         .mark = [&](std::size_t i) { return std::string(i == chosen ? "(*)" : "( )"); },
         .remark = [&](std::size_t i) {
             return std::string(candidates[i].hasSecretKey ? "" : "  (no secret key here)");
