@@ -96,7 +96,7 @@ Host::CommandResult Host::runMenuItem(HostWindow& window, std::string_view capti
     case JobWatch::Outcome::Started:
         break;
     }
-    if (m_jobs.reenabledWhileRunning(handle)) confirmStillRunning(handle);
+    if (handle != m_main->handle() && m_jobs.reenabledWhileRunning(handle)) confirmStillRunning(handle);
     serveUntilJobsEnd();
     const bool wroteBack = m_jobs.wroteBack(handle);
     m_jobs.clear();

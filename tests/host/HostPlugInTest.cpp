@@ -184,6 +184,36 @@ TEST(HostPlugIn, EveryHostFunctionIsExportedByName) {
     EXPECT_EQ(::GetProcAddress(self, "BKA_NoSuchFunction"), nullptr);
 }
 
+// The converters with the arguments the plug-in gives them; their results are the plug-in's to free.
+TEST(HostPlugIn, ConvertersAnswerThroughTheirExports) {
+    HostFixture fixture;
+    const auto freeText = HostFixture::hostFunction<PFN_BKA_Free>("BKA_Free");
+    const auto mimeHeader = HostFixture::hostFunction<PFN_BKA_MIMEHeader>("BKA_MIMEHeader");
+    const auto serialize = HostFixture::hostFunction<PFN_BKA_SerializeRcpts>("BKA_SerializeRcpts");
+    const auto utf8 = HostFixture::hostFunction<PFN_BKA_UTF_8>("BKA_UTF_8");
+    const auto base64 = HostFixture::hostFunction<PFN_BKA_B64Convert>("BKA_B64Convert");
+    auto taken = [&](LPSTR text) {
+        std::string copy = text ? text : "(null)";
+        freeText(text);
+        return copy;
+    };
+    char charset[80] = "untouched";
+    EXPECT_EQ(taken(mimeHeader("=?ISO-8859-1?Q?Andr=E9?= <a@b>", charset, sizeof charset, FALSE)), "Andr\xe9 <a@b>");
+    EXPECT_STREQ(charset, "ISO-8859-1");
+    EXPECT_EQ(taken(serialize("\"Last, First\" <first@example.org>, other@example.org (Other, Person)")),
+              "first@example.org,other@example.org");
+    EXPECT_EQ(taken(utf8("caf\xe9", TRUE)), "caf\xc3\xa9");
+    EXPECT_EQ(taken(utf8(nullptr, TRUE)), "(null)");
+    int length = 0;
+    const char binary[] = {'\0', '\x01', '\xff'};
+    LPSTR encoded = base64(binary, 3, &length, TRUE);
+    EXPECT_EQ(std::string(encoded, static_cast<size_t>(length)), "AAH/\n");
+    LPSTR decoded = base64(encoded, length, &length, FALSE);
+    EXPECT_EQ(std::string(decoded, static_cast<size_t>(length)), std::string(binary, 3));
+    freeText(encoded);
+    freeText(decoded);
+}
+
 TEST(HostPlugIn, MessageViewShowsTheDecodedTextAndSetTextReplacesOnlyTheView) {
     HostFixture fixture;
     const auto getText = HostFixture::hostFunction<PFN_BKA_GetText>("BKA_GetText");
