@@ -20,10 +20,10 @@ HostWindow::HostWindow(Host& host, Kind kind, const char* title, std::initialize
     }
 }
 
+// The window's menu goes with it.
 HostWindow::~HostWindow() {
     ::SetWindowLongPtrA(m_window, GWLP_USERDATA, 0);
     ::DestroyWindow(m_window);
-    ::DestroyMenu(m_menu);
 }
 
 int HostWindow::target() const { return m_kind == Kind::Main ? BKC_TARGET_MAIN : BKC_TARGET_COMPOSER; }
