@@ -5,7 +5,11 @@
 
 #include <atomic>
 #include <latch>
+#include <mutex>
+#include <string>
 #include <vector>
+
+#include "win32/Settings.h"
 
 namespace {
 
@@ -150,6 +154,52 @@ TEST(Interlocked, ReturnsWhatWin32Returns) {
     EXPECT_EQ(::InterlockedCompareExchange(&value, 5, 3), -1);  // no match: unchanged
     EXPECT_EQ(::InterlockedCompareExchange(&value, 5, -1), -1);
     EXPECT_EQ(value, 5);
+}
+
+}  // namespace
+
+namespace {
+
+std::mutex eventsMutex;
+std::vector<std::string> loaderEvents;
+
+extern "C" void RecordLoaderEvent(const char* event) {
+    std::lock_guard lock(eventsMutex);
+    loaderEvents.emplace_back(event);
+}
+
+struct Loaders {
+    std::latch allLoaded{8};
+    std::atomic<int> loaded{0};
+};
+
+DWORD WINAPI loadHoldAndFree(LPVOID parameter) {
+    auto* loaders = static_cast<Loaders*>(parameter);
+    const HMODULE module = ::LoadLibraryA("probe.DLL");
+    if (module != nullptr) ++loaders->loaded;
+    loaders->allLoaded.arrive_and_wait();
+    ::FreeLibrary(module);
+    return 0;
+}
+
+// The loader lock makes concurrent loads of one module attach it once and detach it once.
+TEST(Threads, ConcurrentLoadsAttachOnceAndDetachOnce) {
+    const win32::HostExport exports[] = {{"TestEvent", reinterpret_cast<FARPROC>(&RecordLoaderEvent)}};
+    win32::setHostExports(exports);
+    win32::setLibraryFolder(TEST_MODULE_DIR);
+    loaderEvents.clear();
+    Loaders loaders;
+    std::vector<HANDLE> threads;
+    for (int i = 0; i < 8; ++i) threads.push_back(::CreateThread(nullptr, 0, loadHoldAndFree, &loaders, 0, nullptr));
+    for (HANDLE thread : threads) {
+        ::WaitForSingleObject(thread, INFINITE);
+        ::CloseHandle(thread);
+    }
+    EXPECT_EQ(loaders.loaded, 8);
+    EXPECT_EQ(loaderEvents, (std::vector<std::string>{"Probe attach", "Probe detach"}));
+    EXPECT_EQ(::GetModuleHandleA("Probe.dll"), nullptr);
+    win32::setHostExports({});
+    win32::setLibraryFolder({});
 }
 
 }  // namespace
