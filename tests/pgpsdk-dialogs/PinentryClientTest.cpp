@@ -102,6 +102,15 @@ TEST_F(PinentryClientTest, APinentryThatDiesMidTalkIsACancelAndIsReaped) {
     }
 }
 
+// One that stays after the talk is killed, not waited for.
+TEST_F(PinentryClientTest, APinentryThatLingersIsKilled) {
+    {
+        PinentryClient client(fakePinentry("echo 'D x'; echo OK; trap '' TERM; exec sleep 60"), "", "");
+        ASSERT_TRUE(client.getPin(request()));
+    }
+    EXPECT_TRUE(noChildLeft());
+}
+
 TEST_F(PinentryClientTest, AProgramThatCannotStartOrGreetIsAnError) {
     EXPECT_THROW(PinentryClient(m_dir.path() / "missing", "", ""), PinentryError);
     EXPECT_THROW(PinentryClient(fakePinentry("echo OK", "exit 0"), "", ""), PinentryError);
