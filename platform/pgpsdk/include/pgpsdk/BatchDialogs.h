@@ -1,0 +1,27 @@
+// The dialogs of a run that never prompts (--batch): every dialog is answered from what the
+// command line gave.
+#pragma once
+
+#include "pgpsdk/DialogProvider.h"
+#include "pgpsdk/GivenAnswers.h"
+
+namespace pgpsdk {
+
+class BatchDialogs final : public DialogProvider {
+public:
+    explicit BatchDialogs(GivenAnswers given);
+
+    // Every candidate, as found.
+    std::optional<std::vector<std::size_t>> chooseRecipients(const std::vector<KeyCandidate>& candidates,
+                                                             DialogCheckbox* checkbox) override;
+    // The first candidate that has a secret key; cancel when none has.
+    std::optional<std::size_t> chooseSigningKey(const std::vector<KeyCandidate>& candidates,
+                                                DialogCheckbox* checkbox) override;
+    // The given passphrase, at every attempt; cancel when none was given.
+    std::optional<Passphrase> askPassphrase(const PassphraseRequest& request) override;
+
+private:
+    GivenAnswers m_given;
+};
+
+}  // namespace pgpsdk
