@@ -74,6 +74,21 @@ TEST_F(PinentryClientTest, EscapesWhatWouldBreakTheProtocol) {
     EXPECT_NE(commands().find("SETDESC 100%25%0D%0Asure%0ASETERROR injected\n"), std::string::npos) << commands();
 }
 
+// A line of the protocol holds at most 1000 bytes: a long text is cut, never inside an escape.
+TEST_F(PinentryClientTest, CutsALongDescriptionToOneLine) {
+    {
+        PinentryClient client(fakePinentry("echo OK"), "", "");
+        client.getPin({"T", std::string(2000, '%'), "P", ""});
+    }
+    const std::string sent = commands();
+    const std::size_t start = sent.find("SETDESC ");
+    ASSERT_NE(start, std::string::npos);
+    const std::string line = sent.substr(start, sent.find('\n', start) - start);
+    EXPECT_LE(line.size() + 1, 1000u);
+    EXPECT_GT(line.size(), 900u);
+    EXPECT_TRUE(line.ends_with("%25")) << line.substr(line.size() - 5);
+}
+
 TEST_F(PinentryClientTest, AnOkWithoutDataIsAnEmptyPassphrase) {
     PinentryClient client(fakePinentry("echo OK"), "", "");
     const auto pin = client.getPin(request());
@@ -100,6 +115,15 @@ TEST_F(PinentryClientTest, APinentryThatDiesMidTalkIsACancelAndIsReaped) {
         }
         EXPECT_TRUE(noChildLeft());
     }
+}
+
+// One that stays after the talk is killed, not waited for.
+TEST_F(PinentryClientTest, APinentryThatLingersIsKilled) {
+    {
+        PinentryClient client(fakePinentry("echo 'D x'; echo OK; trap '' TERM; exec sleep 60"), "", "");
+        ASSERT_TRUE(client.getPin(request()));
+    }
+    EXPECT_TRUE(noChildLeft());
 }
 
 TEST_F(PinentryClientTest, AProgramThatCannotStartOrGreetIsAnError) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
+#include <sstream>
 
 #include "SdkSession.h"
 #include "TestHome.h"
@@ -60,6 +60,28 @@ bool has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The fields of gpg's status line for keyword ("VALIDSIG"), after the keyword.
+std::vector<std::string> statusFields(const std::string& status, const std::string& keyword) {
+    std::vector<std::string> fields;
+    const auto at = status.find("[GNUPG:] " + keyword + " ");
+    if (at == std::string::npos) return fields;
+    std::istringstream in(status.substr(at, status.find('\n', at) - at));
+    std::string field;
+    in >> field >> field;
+    while (in >> field) fields.push_back(field);
+    return fields;
+}
+
 TEST_F(GnupgInterop, GpgDecryptsWhatTheLayerEncrypts) {
     for (const Person& person : people()) {
         SCOPED_TRACE(person.algorithm);
@@ -82,8 +104,11 @@ TEST_F(GnupgInterop, VersionStringBecomesOneArmourHeaderLine) {
     KeySetPtr keys = session().findKeys({people()[0].email});
     const Encoded encoded = session().encrypt(kMail, keys.get(), "-- \nTAVIK version 0.01.2\nhttps://example.org/\n");
     ASSERT_EQ(encoded.error, kPGPError_NoErr);
-    const std::regex start("^-----BEGIN PGP MESSAGE-----\r?\nVersion: TAVIK version 0.01.2\r?\n\r?\n[A-Za-z0-9+/]");
-    EXPECT_TRUE(std::regex_search(encoded.text, start)) << encoded.text.substr(0, 120);
+    const std::vector<std::string> lines = linesOf(encoded.text);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "-----BEGIN PGP MESSAGE-----");
+    EXPECT_EQ(lines[1], "Version: TAVIK version 0.01.2");
+    EXPECT_EQ(lines[2], "");
     const GpgResult decrypted = gpgDecrypt(encoded.text, people()[0]);
     EXPECT_EQ(decrypted.output, kMail);
     EXPECT_FALSE(has(decrypted.messages, "armor")) << decrypted.messages;
@@ -115,8 +140,9 @@ TEST_F(GnupgInterop, GpgVerifiesWhatTheLayerSigns) {
         const GpgResult verified = home().gpg({"--verify", "-", (home().path() / "data.txt").string()}, detached.text);
         EXPECT_TRUE(has(verified.status, "GOODSIG")) << verified.status << verified.messages;
         // VALIDSIG's eighth field is the hash algorithm: the one PGPGetHashAlgUsed promised.
-        const std::regex validsig("VALIDSIG (\\S+ ){7}" + std::to_string(hash) + " ");
-        EXPECT_TRUE(std::regex_search(verified.status, validsig)) << verified.status;
+        const std::vector<std::string> validsig = statusFields(verified.status, "VALIDSIG");
+        ASSERT_GE(validsig.size(), 8u) << verified.status;
+        EXPECT_EQ(validsig[7], std::to_string(hash));
 
         const Encoded clear = session().sign("Hello\r\n-- \r\nfrom me\r\n", key, person.passphrase, false, true);
         ASSERT_EQ(clear.error, kPGPError_NoErr);
@@ -249,6 +275,18 @@ TEST_F(GnupgInterop, SignatureByAKeyNotOnTheRingsCarriesItsKeyId) {
     EXPECT_FALSE(seen.record.verified);
     EXPECT_EQ(seen.record.keyValidity, kPGPValidity_Unknown);
     EXPECT_EQ(seen.signer, "0x" + fingerprint.substr(24));
+}
+
+// SHA-1 data signatures made after 2019-01-19 are not trusted (SHA-1 collisions).
+TEST_F(GnupgInterop, RecentSha1SignatureIsNotVerified) {
+    const Person& signer = people()[0];
+    const GpgResult made = home().gpg({"--passphrase", signer.passphrase, "--local-user", signer.fingerprint,
+                                       "--digest-algo", "SHA1", "--armor", "--sign"}, kMail);
+    ASSERT_EQ(made.exitCode, 0) << made.messages;
+    const Decoded decoded = session().decode(made.output);
+    ASSERT_EQ(decoded.signatures.size(), 1u);
+    EXPECT_NE(decoded.signatures[0].record.signingKey, nullptr);
+    EXPECT_FALSE(decoded.signatures[0].record.verified);
 }
 
 TEST_F(GnupgInterop, ConventionalMessageAsksWithTheConventionalFlag) {

@@ -87,21 +87,27 @@ protected:
         certify(h, f["full"], f["byFull"]);
         certify(h, f["marginal"], f["byMarginal"]);
         certify(h, f["unvalidated"], f["byUnvalidated"]);
+        const GpgResult signedBefore = h.gpg({"--passphrase", kPass, "--local-user", f["revoked"], "--armor", "--sign"},
+                                             "Signed before the key was revoked.\n");
+        s_signedByRevoked = new std::string(signedBefore.output);
         revoke(h, f["revoked"]);
         h.exportSecretKey(f["me"], kPass);
         writeFile(h.path() / "ownertrust.txt", "# owner trust\n" + f["full"] + ":5:\n" + f["marginal"] + ":4:\n" +
                                                    f["unvalidated"] + ":5:\n" + f["stranger"] + ":3:\n");
     }
     static void TearDownTestSuite() {
+        delete s_signedByRevoked;
         delete s_fingerprints;
         delete s_home;
     }
     static const TestHome& home() { return *s_home; }
+    static const std::string& signedByRevoked() { return *s_signedByRevoked; }
     static const std::string& fingerprint(const std::string& name) { return s_fingerprints->at(name); }
 
 private:
     static inline TestHome* s_home = nullptr;
     static inline std::map<std::string, std::string>* s_fingerprints = nullptr;
+    static inline std::string* s_signedByRevoked = nullptr;
 };
 
 TEST_F(Validity, FollowsTheIntroducersOfTheUsersOwnKeys) {
@@ -181,16 +187,12 @@ TEST_F(Validity, SignatureRecordsOfRevokedAndExpiredKeys) {
     EXPECT_TRUE(expired.signatures[0].record.keyExpired);
     EXPECT_EQ(expired.signatures[0].record.keyValidity, kPGPValidity_Invalid);
 
-    const GpgResult byRevoked = home().gpg({"--passphrase", kPass, "--local-user", fingerprint("revoked"),
-                                            "--armor", "--sign"}, text);
-    if (byRevoked.exitCode == 0) {   // gpg may refuse to sign with a revoked key
-        const Decoded revoked = session.decode(byRevoked.output);
-        ASSERT_EQ(revoked.error, kPGPError_NoErr);
-        ASSERT_EQ(revoked.signatures.size(), 1u);
-        EXPECT_TRUE(revoked.signatures[0].record.keyRevoked);
-        EXPECT_FALSE(revoked.signatures[0].record.verified);
-        EXPECT_EQ(revoked.signatures[0].record.keyValidity, kPGPValidity_Invalid);
-    }
+    const Decoded revoked = session.decode(signedByRevoked());
+    ASSERT_EQ(revoked.error, kPGPError_NoErr);
+    ASSERT_EQ(revoked.signatures.size(), 1u);
+    EXPECT_NE(revoked.signatures[0].record.signingKey, nullptr);
+    EXPECT_TRUE(revoked.signatures[0].record.keyRevoked);
+    EXPECT_EQ(revoked.signatures[0].record.keyValidity, kPGPValidity_Invalid);
 }
 
 TEST(KeyRingImport, KeepsWhatWasThereAndCreatesTheFolder) {

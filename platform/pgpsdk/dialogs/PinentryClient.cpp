@@ -131,7 +131,8 @@ PinentryClient::PinentryClient(const std::filesystem::path& program, const std::
 }
 
 PinentryClient::~PinentryClient() {
-    if (command("BYE") == Reply::Broken) ::kill(m_pid, SIGTERM);
+    // Its answer is not waited for: a pinentry that no longer answers must not hold the job.
+    send("BYE");
     reap();
 }
 
