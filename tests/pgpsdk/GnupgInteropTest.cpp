@@ -191,7 +191,7 @@ TEST_F(GnupgInterop, LayerDecryptsWhatGpgEncryptsAndSigns) {
         EXPECT_EQ(decoded.output, kMail);
         ASSERT_EQ(decoded.passphraseEvents.size(), 1u);
         EXPECT_FALSE(decoded.passphraseEvents[0].conventional);
-        EXPECT_EQ(decoded.passphraseEvents[0].keyUserIds.size(), 1u);   // the key set holds the decryption key
+        EXPECT_EQ(decoded.passphraseEvents[0].keys, 1u);   // the key set holds the decryption key
         const auto asked = session().dialogs().asked();
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].passphraseKind, PassphraseKind::Decryption);
@@ -287,6 +287,17 @@ TEST_F(GnupgInterop, RecentSha1SignatureIsNotVerified) {
     ASSERT_EQ(decoded.signatures.size(), 1u);
     EXPECT_NE(decoded.signatures[0].record.signingKey, nullptr);
     EXPECT_FALSE(decoded.signatures[0].record.verified);
+}
+
+TEST_F(GnupgInterop, MessageForSomeoneElseAsksNothingAndFails) {
+    TestHome other;
+    const std::string carol = other.makeKey("Carol <carol@example.org>", "carol pass", "future-default");
+    const GpgResult made = other.gpg({"--armor", "--recipient", carol, "--encrypt"}, kMail);
+    ASSERT_EQ(made.exitCode, 0);
+    const Decoded decoded = session().decode(made.output);
+    EXPECT_EQ(decoded.error, kPGPError_NoDecryptionKeyFound);
+    EXPECT_TRUE(decoded.passphraseEvents.empty());
+    EXPECT_FALSE(decoded.output.has_value());
 }
 
 TEST_F(GnupgInterop, ConventionalMessageAsksWithTheConventionalFlag) {

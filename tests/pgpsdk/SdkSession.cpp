@@ -37,10 +37,7 @@ PGPError askPassphrase(PGPContextRef context, PGPEvent* event, Listener& listene
     const PGPEventPassphraseData& data = event->data.passphraseData;
     PassphraseEvent seen;
     seen.conventional = data.fConventional != 0;
-    PGPUInt32 count = 0;
-    if (data.keyset != nullptr && PGPCountKeys(data.keyset, &count) == kPGPError_NoErr && count > 0) {
-        seen.keyUserIds.push_back("counted");
-    }
+    if (data.keyset != nullptr) PGPCountKeys(data.keyset, &seen.keys);
     listener.decoded->passphraseEvents.push_back(seen);
     if (listener.cancelWith) return *listener.cancelWith;
 

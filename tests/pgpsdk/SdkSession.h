@@ -27,7 +27,7 @@ struct Encoded {
 
 struct PassphraseEvent {
     bool conventional = false;
-    std::vector<std::string> keyUserIds;
+    PGPUInt32 keys = 0;        // in the event's key set
 };
 
 struct SignatureSeen {
