@@ -179,24 +179,24 @@ TEST_F(GnupgInterop, SigningWithAWrongPassphraseFails) {
 TEST_F(GnupgInterop, LayerDecryptsWhatGpgEncryptsAndSigns) {
     for (const Person& person : people()) {
         SCOPED_TRACE(person.algorithm);
-        session().dialogs().asked.clear();
+        session().freshDialogs();
         const Person& signer = people()[0];
         const GpgResult made = home().gpg({"--passphrase", signer.passphrase, "--armor", "--local-user", signer.fingerprint,
                                            "--recipient", person.fingerprint, "--sign", "--encrypt"},
                                           kMail);
         ASSERT_EQ(made.exitCode, 0) << made.messages;
-        session().dialogs().passphrases.push_back(person.passphrase);
+        session().dialogs().answerPassphrase(person.passphrase);
         const Decoded decoded = session().decode(made.output);
         ASSERT_EQ(decoded.error, kPGPError_NoErr);
         EXPECT_EQ(decoded.output, kMail);
         ASSERT_EQ(decoded.passphraseEvents.size(), 1u);
         EXPECT_FALSE(decoded.passphraseEvents[0].conventional);
-        EXPECT_EQ(decoded.passphraseEvents[0].keyUserIds.size(), 1u);   // the key set holds the decryption key
-        ASSERT_EQ(session().dialogs().asked.size(), 1u);
-        const auto& asked = session().dialogs().asked[0];
-        EXPECT_EQ(asked.passphrase.kind, PassphraseKind::Decryption);
-        ASSERT_EQ(asked.candidates.size(), 1u);
-        EXPECT_EQ(asked.candidates[0].userId, person.userId);
+        EXPECT_EQ(decoded.passphraseEvents[0].keys, 1u);   // the key set holds the decryption key
+        const auto asked = session().dialogs().asked();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].passphraseKind, PassphraseKind::Decryption);
+        ASSERT_EQ(asked[0].candidates.size(), 1u);
+        EXPECT_EQ(asked[0].candidates[0].userId, person.userId);
 
         ASSERT_EQ(decoded.signatures.size(), 1u);
         const SignatureSeen& seen = decoded.signatures[0];
@@ -250,7 +250,7 @@ TEST_F(GnupgInterop, ArmourWithoutItsEndLineDecodes) {
     for (const GpgResult* made : {&encrypted, &clear}) {
         const std::string cut = made->output.substr(0, made->output.find("-----END PGP "));
         ASSERT_NE(cut.size(), made->output.size());
-        session().dialogs().passphrases.push_back(person.passphrase);
+        session().dialogs().answerPassphrase(person.passphrase);
         const Decoded decoded = session().decode(cut);
         EXPECT_EQ(decoded.error, kPGPError_NoErr);
         if (made == &encrypted) {
@@ -289,17 +289,28 @@ TEST_F(GnupgInterop, RecentSha1SignatureIsNotVerified) {
     EXPECT_FALSE(decoded.signatures[0].record.verified);
 }
 
+TEST_F(GnupgInterop, MessageForSomeoneElseAsksNothingAndFails) {
+    TestHome other;
+    const std::string carol = other.makeKey("Carol <carol@example.org>", "carol pass", "future-default");
+    const GpgResult made = other.gpg({"--armor", "--recipient", carol, "--encrypt"}, kMail);
+    ASSERT_EQ(made.exitCode, 0);
+    const Decoded decoded = session().decode(made.output);
+    EXPECT_EQ(decoded.error, kPGPError_NoDecryptionKeyFound);
+    EXPECT_TRUE(decoded.passphraseEvents.empty());
+    EXPECT_FALSE(decoded.output.has_value());
+}
+
 TEST_F(GnupgInterop, ConventionalMessageAsksWithTheConventionalFlag) {
     const GpgResult made = home().gpg({"--passphrase", "shared secret", "--armor", "--symmetric"}, kMail);
     ASSERT_EQ(made.exitCode, 0) << made.messages;
-    session().dialogs().passphrases.push_back("shared secret");
+    session().dialogs().answerPassphrase("shared secret");
     const Decoded decoded = session().decode(made.output);
     ASSERT_EQ(decoded.error, kPGPError_NoErr);
     EXPECT_EQ(decoded.output, kMail);
     ASSERT_EQ(decoded.passphraseEvents.size(), 1u);
     EXPECT_TRUE(decoded.passphraseEvents[0].conventional);
-    ASSERT_EQ(session().dialogs().asked.size(), 1u);
-    EXPECT_EQ(session().dialogs().asked[0].passphrase.kind, PassphraseKind::Conventional);
+    ASSERT_EQ(session().dialogs().asked().size(), 1u);
+    EXPECT_EQ(session().dialogs().asked()[0].passphraseKind, PassphraseKind::Conventional);
 }
 
 TEST_F(GnupgInterop, WrongPassphraseIsAskedThreeTimes) {
@@ -307,31 +318,31 @@ TEST_F(GnupgInterop, WrongPassphraseIsAskedThreeTimes) {
     const GpgResult made = home().gpg({"--armor", "--recipient", person.fingerprint, "--encrypt"}, kMail);
     {
         SCOPED_TRACE("right at the third try");
-        session().dialogs().passphrases = {"wrong", "wrong again", person.passphrase};
+        session().answerPassphrases({"wrong", "wrong again", person.passphrase});
         const Decoded decoded = session().decode(made.output);
         EXPECT_EQ(decoded.error, kPGPError_NoErr);
         EXPECT_EQ(decoded.output, kMail);
-        ASSERT_EQ(session().dialogs().asked.size(), 3u);
-        EXPECT_EQ(session().dialogs().asked[2].passphrase.attempt, 3);
+        ASSERT_EQ(session().dialogs().asked().size(), 3u);
+        EXPECT_EQ(session().dialogs().asked()[2].attempt, 3);
     }
     {
         SCOPED_TRACE("wrong three times");
-        session().dialogs().asked.clear();
-        session().dialogs().passphrases = {"wrong", "wrong again", "still wrong", person.passphrase};
+        session().freshDialogs();
+        session().answerPassphrases({"wrong", "wrong again", "still wrong", person.passphrase});
         const Decoded decoded = session().decode(made.output);
         EXPECT_NE(decoded.error, kPGPError_NoErr);
         EXPECT_FALSE(decoded.output.has_value());
-        EXPECT_EQ(session().dialogs().asked.size(), 3u);
+        EXPECT_EQ(session().dialogs().asked().size(), 3u);
     }
 }
 
 TEST_F(GnupgInterop, WrongConventionalPassphraseIsAskedThreeTimes) {
     const GpgResult made = home().gpg({"--passphrase", "shared secret", "--armor", "--symmetric"}, kMail);
-    session().dialogs().passphrases = {"wrong", "wrong again", "still wrong", "shared secret"};
+    session().answerPassphrases({"wrong", "wrong again", "still wrong", "shared secret"});
     const Decoded decoded = session().decode(made.output);
     EXPECT_NE(decoded.error, kPGPError_NoErr);
     EXPECT_FALSE(decoded.output.has_value());
-    EXPECT_EQ(session().dialogs().asked.size(), 3u);
+    EXPECT_EQ(session().dialogs().asked().size(), 3u);
     EXPECT_EQ(decoded.passphraseEvents.size(), 3u);
 }
 
@@ -360,7 +371,7 @@ TEST_F(GnupgInterop, MessageWithoutMdcIsRefused) {
     const GpgResult packets = home().gpg({"--passphrase", "shared secret", "--list-packets"}, made.output);
     ASSERT_TRUE(has(packets.output, "encrypted data packet")) << packets.output;
     ASSERT_FALSE(has(packets.output, "mdc_method")) << packets.output;
-    session().dialogs().passphrases.push_back("shared secret");
+    session().dialogs().answerPassphrase("shared secret");
     const Decoded decoded = session().decode(made.output);
     EXPECT_EQ(decoded.error, kPGPError_NoIntegrityProtection);
     EXPECT_FALSE(decoded.output.has_value());

@@ -148,8 +148,7 @@ TEST_F(Validity, FollowsTheIntroducersOfTheUsersOwnKeys) {
 TEST_F(Validity, RecipientDialogOffersTheKeysWithTheirValidity) {
     SdkSession session(home().path());
     KeySetPtr keys = session.findKeys({"BYMARGINAL@example.org", "stranger@EXAMPLE.org", "ghost@example.org"});
-    session.dialogs().recipients.push_back({1});
-    session.dialogs().tickTo = false;
+    session.dialogs().answerRecipients({1}, false);
     PGPUInt32 box = 7;
     PGPKeySetRef chosen = nullptr;
     const PGPContextRef c = session.context();
@@ -160,7 +159,7 @@ TEST_F(Validity, RecipientDialogOffersTheKeysWithTheirValidity) {
               kPGPError_NoErr);
     KeySetPtr owned(chosen);
     EXPECT_EQ(box, 0u);
-    const auto& asked = session.dialogs().asked.at(0);
+    const auto asked = session.dialogs().asked().at(0);
     ASSERT_EQ(asked.candidates.size(), 2u);
     ASSERT_TRUE(asked.checkbox);
     EXPECT_EQ(asked.checkbox->title, "PGP/MIME_RFC2015");

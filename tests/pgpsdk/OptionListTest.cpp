@@ -115,10 +115,9 @@ TEST_F(SdkCalls, OptionListsAreBuiltAppendedAndConsumed) {
 
 TEST_F(SdkCalls, SigningDialogChecksThePassphraseThreeTimes) {
     KeySetPtr alice = session().findKeys({"Alice@example.org"});
-    const auto ask = [&](std::deque<std::string> answers, PGPKeyRef* key, char** passphrase) {
-        session().dialogs().asked.clear();
-        session().dialogs().signingKeys = {0};
-        session().dialogs().passphrases = std::move(answers);
+    const auto ask = [&](const std::vector<std::string>& answers, PGPKeyRef* key, char** passphrase) {
+        session().freshDialogs().answerSigningKey(0);
+        session().answerPassphrases(answers);
         return PGPSigningPassphraseDialog(c(), alice.get(), key, PGPOUIOutputPassphrase(c(), passphrase),
                                           PGPOUIParentWindowHandle(c(), nullptr), PGPOUIVerifyPassphrase(c(), 1),
                                           PGPOLastOption(c()));
@@ -130,11 +129,11 @@ TEST_F(SdkCalls, SigningDialogChecksThePassphraseThreeTimes) {
     const std::string right = passphrase;
     EXPECT_TRUE(right == "alice pass" || right == "second pass");
     PGPFreeData(passphrase);
-    EXPECT_EQ(session().dialogs().asked.back().passphrase.kind, PassphraseKind::Signing);
+    EXPECT_EQ(session().dialogs().asked().back().passphraseKind, PassphraseKind::Signing);
 
     ASSERT_EQ(ask({"wrong", "wrong", right}, &key, &passphrase), kPGPError_NoErr);
     EXPECT_EQ(std::string(passphrase), right);
-    EXPECT_EQ(session().dialogs().asked.back().passphrase.attempt, 3);
+    EXPECT_EQ(session().dialogs().asked().back().attempt, 3);
     PGPFreeData(passphrase);
 
     EXPECT_EQ(ask({"wrong", "wrong", "wrong", right}, &key, &passphrase), kPGPError_BadPassphrase);

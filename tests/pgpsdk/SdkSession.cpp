@@ -37,10 +37,7 @@ PGPError askPassphrase(PGPContextRef context, PGPEvent* event, Listener& listene
     const PGPEventPassphraseData& data = event->data.passphraseData;
     PassphraseEvent seen;
     seen.conventional = data.fConventional != 0;
-    PGPUInt32 count = 0;
-    if (data.keyset != nullptr && PGPCountKeys(data.keyset, &count) == kPGPError_NoErr && count > 0) {
-        seen.keyUserIds.push_back("counted");
-    }
+    if (data.keyset != nullptr) PGPCountKeys(data.keyset, &seen.keys);
     listener.decoded->passphraseEvents.push_back(seen);
     if (listener.cancelWith) return *listener.cancelWith;
 
@@ -91,6 +88,16 @@ SdkSession::~SdkSession() {
     PGPsdkCleanup();
 }
 
+ScriptedDialogs& SdkSession::freshDialogs() {
+    m_dialogs = std::make_shared<ScriptedDialogs>();
+    setDialogProvider(m_dialogs);
+    return *m_dialogs;
+}
+
+void SdkSession::answerPassphrases(const std::vector<std::string>& answers) {
+    for (const std::string& answer : answers) m_dialogs->answerPassphrase(answer);
+}
+
 KeySetPtr SdkSession::openKeyRings(PGPError* error) {
     PGPKeySetRef set = nullptr;
     const PGPError opened = PGPOpenDefaultKeyRings(m_context, kPGPOpenKeyRingFlags_Mutable, &set);
@@ -123,13 +130,15 @@ KeySetPtr SdkSession::findKeys(const std::vector<std::string>& emails) {
     return KeySetPtr(found);
 }
 
-PGPKeyRef SdkSession::firstKey(const PGPKeySet* set) const {
-    // The signing dialog is the plug-in's way to a key reference; here it picks the first one.
-    m_dialogs->signingKeys.push_back(0);
-    m_dialogs->passphrases.push_back("unused: the passphrase is not checked here");
+PGPKeyRef SdkSession::firstKey(PGPKeySetRef set) {
+    // The signing dialog is the plug-in's way to a key reference; dialogs of its own pick here.
+    const std::shared_ptr<ScriptedDialogs> kept = m_dialogs;
+    freshDialogs().answerSigningKey(0);
+    m_dialogs->answerPassphrase("unused: not checked without PGPOUIVerifyPassphrase");
     PGPKeyRef key = nullptr;
-    PGPSigningPassphraseDialog(m_context, const_cast<PGPKeySet*>(set), &key, PGPOLastOption(m_context));
-    m_dialogs->asked.clear();
+    PGPSigningPassphraseDialog(m_context, set, &key, PGPOLastOption(m_context));
+    m_dialogs = kept;
+    setDialogProvider(kept);
     return key;
 }
 

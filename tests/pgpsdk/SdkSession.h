@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "ScriptedDialogs.h"
 #include "pgpsdk/PGPsdk.h"
 #include "pgpsdk/PGPsdkUI.h"
+#include "pgpsdk/ScriptedDialogs.h"
 
 namespace pgpsdk::test {
 
@@ -27,7 +27,7 @@ struct Encoded {
 
 struct PassphraseEvent {
     bool conventional = false;
-    std::vector<std::string> keyUserIds;
+    PGPUInt32 keys = 0;        // in the event's key set
 };
 
 struct SignatureSeen {
@@ -53,11 +53,14 @@ public:
 
     PGPContextRef context() const noexcept { return m_context; }
     ScriptedDialogs& dialogs() noexcept { return *m_dialogs; }
+    // Installs new dialogs with empty queues and an empty record.
+    ScriptedDialogs& freshDialogs();
+    void answerPassphrases(const std::vector<std::string>& answers);
 
     KeySetPtr openKeyRings(PGPError* error = nullptr);
     // The keys whose user ID e-mail is one of emails (the plug-in's FindKeys).
     KeySetPtr findKeys(const std::vector<std::string>& emails);
-    PGPKeyRef firstKey(const PGPKeySet* set) const;
+    PGPKeyRef firstKey(PGPKeySetRef set);
 
     Encoded encrypt(const std::string& text, PGPKeySetRef recipients, const char* version = nullptr);
     Encoded sign(const std::string& text, PGPKeyRef key, const std::string& passphrase, bool detached, bool clear);

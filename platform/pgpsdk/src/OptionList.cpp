@@ -30,8 +30,8 @@ std::vector<Option> takeOptions(PGPOptionListRef first, va_list rest) {
     PGPError error = kPGPError_NoErr;
     for (PGPOptionListRef list = first; list != &lastOptionMarker; list = va_arg(rest, PGPOptionListRef)) {
         if (list == nullptr || !list->intact()) {
-            // Not ours: stopping here would leave the caller's later lists unfreed, and reading on
-            // past a list that is not one is no safer; refuse the call.
+            // Not a list: what follows it cannot be trusted to end with PGPOLastOption, so the
+            // lists after it are left to their owner.
             error = kPGPError_BadParams;
             break;
         }

@@ -468,8 +468,10 @@ SecureBytes RnpEngine::encode(const EncodeRequest& request) {
     result.reserve(request.input.size() / 2 + 4096);
     RnpInput input = inputFrom(request.input);
     RnpOutput output = outputTo(result);
-    ScopedPasswordHandler passwords(*this, [&](rnp_key_handle_t, std::string_view) -> std::optional<SecureBytes> {
-        if (request.passphrase == nullptr) return std::nullopt;
+    bool rejected = false;
+    ScopedPasswordHandler passwords(*this, [&](rnp_key_handle_t key, std::string_view) -> std::optional<SecureBytes> {
+        rejected = request.passphrase == nullptr || !unlocksHandle(key, *request.passphrase);
+        if (rejected) return std::nullopt;
         return *request.passphrase;
     });
     const std::string hash = request.signer ? hashName(request.hash) : std::string();
@@ -515,10 +517,8 @@ SecureBytes RnpEngine::encode(const EncodeRequest& request) {
         }
         executed = ::rnp_op_sign_execute(op.get());
     }
-    if (executed != RNP_SUCCESS) {
-        const bool passphraseRejected = signer && executed != RNP_ERROR_OUT_OF_MEMORY;
-        rnpCheck(executed, passphraseRejected ? kPGPError_BadPassphrase : kPGPError_UnknownError, "encode");
-    }
+    if (rejected) throw SdkError(kPGPError_BadPassphrase, "the passphrase does not unlock the signing key");
+    rnpCheck(executed, kPGPError_UnknownError, "encode");
     rnpCheck(::rnp_output_finish(output.get()), kPGPError_UnknownError, "encode");
     return result;
 }
