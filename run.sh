@@ -35,7 +35,7 @@ build() {
 run_tests() {
     local name=$1; shift
     echo "== tests: $name"
-    ctest --test-dir "build/$name" --output-on-failure -j "$(nproc)" "$@"
+    ctest --test-dir "build/$name" --output-on-failure --timeout 600 -j "$(nproc)" "$@"
 }
 
 case "${1:-}" in

@@ -262,11 +262,23 @@ struct SignalCase {
 
 void returningHandler(int) {}
 
+// A child forked from a process that ThreadSanitizer watches cannot take the signals these tests
+// send it at the prompt (the runtime defers them and the child waits forever); the child runs no
+// thread of its own, so the plain and AddressSanitizer runs cover them.
+bool forkedChildrenTakeSignals() {
+#if defined(__SANITIZE_THREAD__)
+    return false;
+#else
+    return true;
+#endif
+}
+
 }  // namespace
 
 // A signal during the prompt: the terminal gets its echo back, and the signal does what it did
 // before (ends the program, or runs the program's handler, after which the prompt is cancelled).
 TEST_F(TerminalDialogsTest, ASignalAtThePromptRestoresEcho) {
+    if (!forkedChildrenTakeSignals()) GTEST_SKIP() << "signals to forked children under ThreadSanitizer";
     for (const SignalCase c : {SignalCase{SIGTERM, false}, SignalCase{SIGINT, false}, SignalCase{SIGHUP, false},
                                SignalCase{SIGINT, true}}) {
         const pid_t child = ::fork();
@@ -293,6 +305,7 @@ TEST_F(TerminalDialogsTest, ASignalAtThePromptRestoresEcho) {
 // Stopped at the prompt (Ctrl-Z), the terminal echoes again; continued, the prompt starts again
 // with echo off and takes the passphrase.
 TEST_F(TerminalDialogsTest, AStopAtThePromptRestoresEchoUntilContinued) {
+    if (!forkedChildrenTakeSignals()) GTEST_SKIP() << "signals to forked children under ThreadSanitizer";
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
