@@ -21,10 +21,10 @@ void appendAddresses(InternetAddressList* list, std::string& out) {
             appendAddresses(::internet_address_group_get_members(INTERNET_ADDRESS_GROUP(address)), out);
             continue;
         }
-        const char* spec = ::internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address));
-        if (spec == nullptr || *spec == '\0') continue;
+        const char* addrSpec = ::internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address));
+        if (addrSpec == nullptr || *addrSpec == '\0') continue;
         if (!out.empty()) out += ',';
-        out += spec;
+        out += addrSpec;
     }
 }
 
