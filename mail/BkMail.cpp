@@ -35,6 +35,11 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
+// A continuation line of a folded header field.
+bool startsWithBlank(std::string_view line) {
+    return !line.empty() && isBlank(line.front());
+}
+
 bool isParameterSeparator(char c) {
     return c == '\t' || c == ' ' || c == ';' || c == '\r' || c == '\n';
 }
@@ -69,7 +74,7 @@ private:
 
 BkMail::Lines linesOf(const std::string& text) {
     BkMail::Lines lines;
-    for (LineReader current(text), end; current != end; ++current) lines.push_back(*current);
+    for (LineReader current(text), end; current != end; ++current) lines.emplace_back(current.View());
     return lines;
 }
 
@@ -325,13 +330,13 @@ void BkMail::ReadBody(LineReader& current, const LineReader& end, const std::str
     while (last != nullptr && last->NextPart() != nullptr) last = last->NextPart();
 
     while (current != end) {
-        const std::string& line = *current;
+        const std::string_view line = current.View();
         if (split && isClosingDelimiter(line, own)) {
             split = false;
             // With no part to close, the line stays body text: a mail without parts writes no
             // closing line and no epilogue, so they would be lost.
             if (last != nullptr) {
-                m_multipart.SetClosingLine(line);
+                m_multipart.SetClosingLine(std::string(line));
                 inPreamble = false;
                 closed = true;
                 ++current;
@@ -339,14 +344,14 @@ void BkMail::ReadBody(LineReader& current, const LineReader& end, const std::str
             }
         } else if (split && isDelimiter(line, own)) {
             std::unique_ptr<BkMail> part(Create());
-            part->Multipart().SetOpeningLine(line);
+            part->Multipart().SetOpeningLine(std::string(line));
             last = last == nullptr ? SetFirstPart(part.release()) : last->SetNextPart(part.release());
             ++current;
             last->Read(current, end, own);
             continue;
         }
         if (!parentBoundary.empty() && isDelimiter(line, parentBoundary)) break;
-        (inPreamble ? m_bodyLines : m_epilogueLines).push_back(line);
+        (inPreamble ? m_bodyLines : m_epilogueLines).emplace_back(line);
         ++current;
     }
     m_multipart.SetBreakAfterClosing(!closed || !m_epilogueLines.empty());
@@ -355,12 +360,12 @@ void BkMail::ReadBody(LineReader& current, const LineReader& end, const std::str
 // A header field with its continuation lines, joined by CR LF. An empty line ends the header
 // block and is taken alone: a body that begins with a blank is body, not a continuation.
 std::string BkMail::ReadHeaderLine(LineReader& current, const LineReader& end) {
-    std::string entry = *current;
+    std::string entry(current.View());
     ++current;
     if (entry.empty()) return entry;
-    while (current != end && !current->empty() && isBlank(current->front())) {
+    while (current != end && startsWithBlank(current.View())) {
         entry += kCrLf;
-        entry += *current;
+        entry += current.View();
         ++current;
     }
     return entry;

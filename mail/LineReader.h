@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 class LineReader {
 public:
@@ -25,8 +26,12 @@ public:
     LineReader(const LineReader&) = default;
     LineReader& operator=(const LineReader&) = default;
 
-    const std::string& operator*() const { return m_line; }
-    const std::string* operator->() const { return &m_line; }
+    // The current line as a string, copied into the line's room when first asked for.
+    const std::string& operator*() const;
+    const std::string* operator->() const { return &**this; }
+    // The current line, read in place: a mail copies its lines from here straight into its own
+    // lists, so that each line is built once, with an allocation of its own size.
+    std::string_view View() const;
     LineReader& operator++();
 
     bool operator==(const LineReader& other) const {
@@ -41,11 +46,14 @@ public:
 private:
     static constexpr std::size_t kLineRoom = 65540;
 
+    void BuildLine() const;
     std::size_t NextLineStart();
     std::size_t NextBreakFrom(std::size_t from) const;
 
     std::string m_text;
-    std::string m_line;
+    mutable std::string m_line;
+    // Whether m_line holds the current line yet.
+    mutable bool m_lineBuilt = true;
     std::size_t m_lineStart = kNoPosition;
     std::size_t m_breakPos = kNoPosition;
     bool m_brokeBefore = false;
