@@ -331,26 +331,30 @@ void BkMail::ReadBody(LineReader& current, const LineReader& end, const std::str
 
     while (current != end) {
         const std::string_view line = current.View();
-        if (split && isClosingDelimiter(line, own)) {
-            split = false;
-            // With no part to close, the line stays body text: a mail without parts writes no
-            // closing line and no epilogue, so they would be lost.
-            if (last != nullptr) {
-                m_multipart.SetClosingLine(std::string(line));
-                inPreamble = false;
-                closed = true;
+        // Every boundary line starts with "--", so the other lines, nearly all of a mail, need
+        // no comparison with the boundaries.
+        if (line.starts_with("--")) {
+            if (split && isClosingDelimiter(line, own)) {
+                split = false;
+                // With no part to close, the line stays body text: a mail without parts writes no
+                // closing line and no epilogue, so they would be lost.
+                if (last != nullptr) {
+                    m_multipart.SetClosingLine(std::string(line));
+                    inPreamble = false;
+                    closed = true;
+                    ++current;
+                    continue;
+                }
+            } else if (split && isDelimiter(line, own)) {
+                std::unique_ptr<BkMail> part(Create());
+                part->Multipart().SetOpeningLine(std::string(line));
+                last = last == nullptr ? SetFirstPart(part.release()) : last->SetNextPart(part.release());
                 ++current;
+                last->Read(current, end, own);
                 continue;
             }
-        } else if (split && isDelimiter(line, own)) {
-            std::unique_ptr<BkMail> part(Create());
-            part->Multipart().SetOpeningLine(std::string(line));
-            last = last == nullptr ? SetFirstPart(part.release()) : last->SetNextPart(part.release());
-            ++current;
-            last->Read(current, end, own);
-            continue;
+            if (!parentBoundary.empty() && isDelimiter(line, parentBoundary)) break;
         }
-        if (!parentBoundary.empty() && isDelimiter(line, parentBoundary)) break;
         (inPreamble ? m_bodyLines : m_epilogueLines).emplace_back(line);
         ++current;
     }

@@ -43,12 +43,6 @@ void LineReader::BuildLine() const {
     m_lineBuilt = true;
 }
 
-std::string_view LineReader::View() const {
-    if (m_lineStart == kNoPosition) return m_line;
-    const std::size_t end = m_breakPos == kNoPosition ? m_text.size() : m_breakPos;
-    return std::string_view(m_text).substr(m_lineStart, end - m_lineStart);
-}
-
 LineReader& LineReader::operator++() {
     if (m_breakPos == kNoPosition) {
         // At the end the reader keeps the last line as its line.

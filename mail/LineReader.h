@@ -31,7 +31,11 @@ public:
     const std::string* operator->() const { return &**this; }
     // The current line, read in place: a mail copies its lines from here straight into its own
     // lists, so that each line is built once, with an allocation of its own size.
-    std::string_view View() const;
+    std::string_view View() const {
+        if (m_lineStart == kNoPosition) return m_line;
+        const std::size_t end = m_breakPos == kNoPosition ? m_text.size() : m_breakPos;
+        return std::string_view(m_text.data() + m_lineStart, end - m_lineStart);
+    }
     LineReader& operator++();
 
     bool operator==(const LineReader& other) const {
