@@ -35,6 +35,11 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
+// A continuation line of a folded header field.
+bool startsWithBlank(std::string_view line) {
+    return !line.empty() && isBlank(line.front());
+}
+
 bool isParameterSeparator(char c) {
     return c == '\t' || c == ' ' || c == ';' || c == '\r' || c == '\n';
 }
@@ -69,8 +74,15 @@ private:
 
 BkMail::Lines linesOf(const std::string& text) {
     BkMail::Lines lines;
-    for (LineReader current(text), end; current != end; ++current) lines.push_back(*current);
+    for (LineReader current(text), end; current != end; ++current) lines.emplace_back(current.View());
     return lines;
+}
+
+// Moves the gathered lines to the end of a list, which grows once, by exactly their number.
+void moveGathered(BkMail::Lines& gathered, BkMail::Lines& to) {
+    to.reserve(to.size() + gathered.size());
+    to.insert(to.end(), std::make_move_iterator(gathered.begin()), std::make_move_iterator(gathered.end()));
+    gathered.clear();
 }
 
 void prependAll(BkMail::Lines& to, BkMail::Lines lines) {
@@ -324,43 +336,53 @@ void BkMail::ReadBody(LineReader& current, const LineReader& end, const std::str
     BkMail* last = FirstPart();
     while (last != nullptr && last->NextPart() != nullptr) last = last->NextPart();
 
+    Lines& gathered = current.Gathered();
+    gathered.clear();
     while (current != end) {
-        const std::string& line = *current;
-        if (split && isClosingDelimiter(line, own)) {
-            split = false;
-            // With no part to close, the line stays body text: a mail without parts writes no
-            // closing line and no epilogue, so they would be lost.
-            if (last != nullptr) {
-                m_multipart.SetClosingLine(line);
-                inPreamble = false;
-                closed = true;
+        const std::string_view line = current.View();
+        // Every boundary line starts with "--", so the other lines, nearly all of a mail, need
+        // no comparison with the boundaries.
+        if (line.starts_with("--")) {
+            if (split && isClosingDelimiter(line, own)) {
+                split = false;
+                // With no part to close, the line stays body text: a mail without parts writes no
+                // closing line and no epilogue, so they would be lost.
+                if (last != nullptr) {
+                    moveGathered(gathered, m_bodyLines);
+                    m_multipart.SetClosingLine(std::string(line));
+                    inPreamble = false;
+                    closed = true;
+                    ++current;
+                    continue;
+                }
+            } else if (split && isDelimiter(line, own)) {
+                // The preamble is complete; the part's body gathers its own lines.
+                moveGathered(gathered, m_bodyLines);
+                std::unique_ptr<BkMail> part(Create());
+                part->Multipart().SetOpeningLine(std::string(line));
+                last = last == nullptr ? SetFirstPart(part.release()) : last->SetNextPart(part.release());
                 ++current;
+                last->Read(current, end, own);
                 continue;
             }
-        } else if (split && isDelimiter(line, own)) {
-            std::unique_ptr<BkMail> part(Create());
-            part->Multipart().SetOpeningLine(line);
-            last = last == nullptr ? SetFirstPart(part.release()) : last->SetNextPart(part.release());
-            ++current;
-            last->Read(current, end, own);
-            continue;
+            if (!parentBoundary.empty() && isDelimiter(line, parentBoundary)) break;
         }
-        if (!parentBoundary.empty() && isDelimiter(line, parentBoundary)) break;
-        (inPreamble ? m_bodyLines : m_epilogueLines).push_back(line);
+        gathered.emplace_back(line);
         ++current;
     }
+    moveGathered(gathered, inPreamble ? m_bodyLines : m_epilogueLines);
     m_multipart.SetBreakAfterClosing(!closed || !m_epilogueLines.empty());
 }
 
 // A header field with its continuation lines, joined by CR LF. An empty line ends the header
 // block and is taken alone: a body that begins with a blank is body, not a continuation.
 std::string BkMail::ReadHeaderLine(LineReader& current, const LineReader& end) {
-    std::string entry = *current;
+    std::string entry(current.View());
     ++current;
     if (entry.empty()) return entry;
-    while (current != end && !current->empty() && isBlank(current->front())) {
+    while (current != end && startsWithBlank(current.View())) {
         entry += kCrLf;
-        entry += *current;
+        entry += current.View();
         ++current;
     }
     return entry;

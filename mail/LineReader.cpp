@@ -32,8 +32,21 @@ std::size_t LineReader::NextLineStart() {
     return p == m_text.size() ? kNoPosition : p;
 }
 
+const std::string& LineReader::operator*() const {
+    BuildLine();
+    return m_line;
+}
+
+void LineReader::BuildLine() const {
+    if (m_lineBuilt) return;
+    m_line.assign(View());
+    m_lineBuilt = true;
+}
+
 LineReader& LineReader::operator++() {
     if (m_breakPos == kNoPosition) {
+        // At the end the reader keeps the last line as its line.
+        BuildLine();
         m_lineStart = kNoPosition;
         m_brokeBefore = false;
         return *this;
@@ -43,11 +56,12 @@ LineReader& LineReader::operator++() {
         // A final empty line after a break that ends the text (brokeBefore keeps it apart
         // from the end reader).
         m_line.clear();
+        m_lineBuilt = true;
         m_breakPos = kNoPosition;
         return *this;
     }
     m_breakPos = NextBreakFrom(m_lineStart);
-    m_line.assign(m_text, m_lineStart, m_breakPos == kNoPosition ? kNoPosition : m_breakPos - m_lineStart);
+    m_lineBuilt = false;
     return *this;
 }
 

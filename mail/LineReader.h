@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class LineReader {
 public:
@@ -25,8 +27,16 @@ public:
     LineReader(const LineReader&) = default;
     LineReader& operator=(const LineReader&) = default;
 
-    const std::string& operator*() const { return m_line; }
-    const std::string* operator->() const { return &m_line; }
+    // The current line as a string, copied into the line's room when first asked for.
+    const std::string& operator*() const;
+    const std::string* operator->() const { return &**this; }
+    // The current line, read in place: a mail copies its lines from here straight into its own
+    // lists, so that each line is built once, with an allocation of its own size.
+    std::string_view View() const {
+        if (m_lineStart == kNoPosition) return m_line;
+        const std::size_t end = m_breakPos == kNoPosition ? m_text.size() : m_breakPos;
+        return std::string_view(m_text.data() + m_lineStart, end - m_lineStart);
+    }
     LineReader& operator++();
 
     bool operator==(const LineReader& other) const {
@@ -37,17 +47,25 @@ public:
     // How many mail bodies the readers of one text are inside of: the body reader of a mail
     // hands this reader down to its parts, so the count bounds how deep parts are split.
     unsigned& Nesting() { return m_nesting; }
+    // Where the body reader of a mail gathers the lines of one body before it moves them into a
+    // list of their exact number. Only the innermost body being read gathers, so one buffer,
+    // grown to the longest body, serves all bodies of the text, and no list grows step by step.
+    std::vector<std::string>& Gathered() { return m_gathered; }
 
 private:
     static constexpr std::size_t kLineRoom = 65540;
 
+    void BuildLine() const;
     std::size_t NextLineStart();
     std::size_t NextBreakFrom(std::size_t from) const;
 
     std::string m_text;
-    std::string m_line;
+    mutable std::string m_line;
+    // Whether m_line holds the current line yet.
+    mutable bool m_lineBuilt = true;
     std::size_t m_lineStart = kNoPosition;
     std::size_t m_breakPos = kNoPosition;
     bool m_brokeBefore = false;
     unsigned m_nesting = 0;
+    std::vector<std::string> m_gathered;
 };
