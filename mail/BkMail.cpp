@@ -78,13 +78,6 @@ BkMail::Lines linesOf(const std::string& text) {
     return lines;
 }
 
-// Moves the gathered lines to the end of a list, which grows once, by exactly their number.
-void moveGathered(BkMail::Lines& gathered, BkMail::Lines& to) {
-    to.reserve(to.size() + gathered.size());
-    to.insert(to.end(), std::make_move_iterator(gathered.begin()), std::make_move_iterator(gathered.end()));
-    gathered.clear();
-}
-
 void prependAll(BkMail::Lines& to, BkMail::Lines lines) {
     to.insert(to.begin(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
 }
@@ -336,8 +329,6 @@ void BkMail::ReadBody(LineReader& current, const LineReader& end, const std::str
     BkMail* last = FirstPart();
     while (last != nullptr && last->NextPart() != nullptr) last = last->NextPart();
 
-    Lines& gathered = current.Gathered();
-    gathered.clear();
     while (current != end) {
         const std::string_view line = current.View();
         // Every boundary line starts with "--", so the other lines, nearly all of a mail, need
@@ -348,7 +339,6 @@ void BkMail::ReadBody(LineReader& current, const LineReader& end, const std::str
                 // With no part to close, the line stays body text: a mail without parts writes no
                 // closing line and no epilogue, so they would be lost.
                 if (last != nullptr) {
-                    moveGathered(gathered, m_bodyLines);
                     m_multipart.SetClosingLine(std::string(line));
                     inPreamble = false;
                     closed = true;
@@ -356,8 +346,6 @@ void BkMail::ReadBody(LineReader& current, const LineReader& end, const std::str
                     continue;
                 }
             } else if (split && isDelimiter(line, own)) {
-                // The preamble is complete; the part's body gathers its own lines.
-                moveGathered(gathered, m_bodyLines);
                 std::unique_ptr<BkMail> part(Create());
                 part->Multipart().SetOpeningLine(std::string(line));
                 last = last == nullptr ? SetFirstPart(part.release()) : last->SetNextPart(part.release());
@@ -367,10 +355,9 @@ void BkMail::ReadBody(LineReader& current, const LineReader& end, const std::str
             }
             if (!parentBoundary.empty() && isDelimiter(line, parentBoundary)) break;
         }
-        gathered.emplace_back(line);
+        (inPreamble ? m_bodyLines : m_epilogueLines).emplace_back(line);
         ++current;
     }
-    moveGathered(gathered, inPreamble ? m_bodyLines : m_epilogueLines);
     m_multipart.SetBreakAfterClosing(!closed || !m_epilogueLines.empty());
 }
 

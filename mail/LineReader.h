@@ -6,7 +6,6 @@
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class LineReader {
 public:
@@ -47,10 +46,6 @@ public:
     // How many mail bodies the readers of one text are inside of: the body reader of a mail
     // hands this reader down to its parts, so the count bounds how deep parts are split.
     unsigned& Nesting() { return m_nesting; }
-    // Where the body reader of a mail gathers the lines of one body before it moves them into a
-    // list of their exact number. Only the innermost body being read gathers, so one buffer,
-    // grown to the longest body, serves all bodies of the text, and no list grows step by step.
-    std::vector<std::string>& Gathered() { return m_gathered; }
 
 private:
     static constexpr std::size_t kLineRoom = 65540;
@@ -67,5 +62,4 @@ private:
     std::size_t m_breakPos = kNoPosition;
     bool m_brokeBefore = false;
     unsigned m_nesting = 0;
-    std::vector<std::string> m_gathered;
 };
