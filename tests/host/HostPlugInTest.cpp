@@ -7,6 +7,7 @@
 
 #include "ComposerWindow.h"
 #include "HostFixture.h"
+#include "Iso2022JpCalls.h"
 #include "MimeDocument.h"
 #include "TestText.h"
 #include "frame/BkaFunctions.h"
@@ -15,6 +16,7 @@ namespace b2host {
 namespace {
 
 using test::HostFixture;
+using test::Iso2022JpCalls;
 
 const char kDraft[] =
     "From: Alice <alice@example.org>\r\nTo: Bob <bob@example.org>\r\nSubject: hello\r\n"
@@ -105,24 +107,6 @@ TEST(HostPlugIn, EveryJobEndsAndAFailedOneLeavesEverythingAsItWas) {
     EXPECT_EQ(fixture.statusLines(), "");
     EXPECT_EQ(host.runMenuItem(host.mainWindow(), "No Such Item"), Host::CommandResult::NoSuchItem);
 }
-
-// What the plug-in passed to BKA_ISO_2022_JP, and the real converter behind it.
-struct Iso2022JpCalls {
-    static inline std::vector<std::pair<std::string, BOOL>> calls;
-    static inline PFN_BKA_ISO_2022_JP real = nullptr;
-    static LPSTR WINAPI record(LPCSTR text, BOOL encode) {
-        calls.emplace_back(text ? text : "", encode);
-        return real(text, encode);
-    }
-    static void install(std::vector<win32::HostExport>& exports) {
-        calls.clear();
-        for (auto& e : exports) {
-            if (e.name != "BKA_ISO_2022_JP") continue;
-            real = reinterpret_cast<PFN_BKA_ISO_2022_JP>(e.address);
-            e.address = reinterpret_cast<FARPROC>(&record);
-        }
-    }
-};
 
 TEST(HostPlugIn, ComposerTextIsConvertedToIso2022JpBeforeTheJobWhenItsCharsetSaysSo) {
     struct Case {

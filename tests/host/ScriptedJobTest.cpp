@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "HostFixture.h"
+#include "Iso2022JpCalls.h"
 #include "MimeDocument.h"
 #include "ScriptedEngine.h"
 #include "TestText.h"
@@ -14,28 +15,11 @@ namespace b2host {
 namespace {
 
 using test::HostFixture;
+using test::Iso2022JpCalls;
 
 const char kDraft[] =
     "From: Alice <alice@example.org>\r\nTo: Bob <bob@example.org>\r\nSubject: hello\r\n"
     "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nHello Bob\r\n";
-
-// What the plug-in passed to BKA_ISO_2022_JP.
-struct Iso2022JpCalls {
-    static inline std::vector<std::pair<std::string, BOOL>> calls;
-    static inline PFN_BKA_ISO_2022_JP real = nullptr;
-    static LPSTR WINAPI record(LPCSTR text, BOOL encode) {
-        calls.emplace_back(text ? text : "", encode);
-        return real(text, encode);
-    }
-    static void install(std::vector<win32::HostExport>& exports) {
-        calls.clear();
-        for (auto& e : exports) {
-            if (e.name != "BKA_ISO_2022_JP") continue;
-            real = reinterpret_cast<PFN_BKA_ISO_2022_JP>(e.address);
-            e.address = reinterpret_cast<FARPROC>(&record);
-        }
-    }
-};
 
 class ScriptedHost {
 public:

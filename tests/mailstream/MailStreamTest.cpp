@@ -6,7 +6,7 @@
 #include <streambuf>
 #include <string>
 
-#include "StreamHost.h"
+#include "FakeHost.h"
 #include "mail/BkMail.h"
 #include "mail/b2mailstream.h"
 
@@ -18,11 +18,11 @@ const std::string kMessage =
 
 class MailStream : public ::testing::Test {
 protected:
-    streamhost::State& m_host = streamhost::Reset();
+    fakehost::State& m_host = fakehost::Install();
 };
 
 TEST_F(MailStream, ComposerStreamReadsTheWholeMessage) {
-    const HWND composer = streamhost::MakeComposer(kMessage);
+    const HWND composer = fakehost::MakeComposer(kMessage);
     b2mailstream stream(composer, std::ios::in);
     BkMail mail;
     stream >> mail;
@@ -53,8 +53,8 @@ TEST_F(MailStream, UnknownMailReadsAsEmptyAndFails) {
 }
 
 TEST_F(MailStream, ComposerWithoutSourceReadsAsEmpty) {
-    const HWND composer = streamhost::MakeComposer("");
-    m_host.composerSources.erase(composer);
+    const HWND composer = fakehost::MakeComposer("");
+    m_host.composers.erase(composer);
     b2mailstream stream(composer, std::ios::in);
     BkMail mail;
     stream >> mail;
@@ -71,11 +71,11 @@ TEST_F(MailStream, ShorterSourceWrittenAndFlushedReplacesAll) {
 }
 
 TEST_F(MailStream, ComposerSourceWrittenAndFlushedReplacesAll) {
-    const HWND composer = streamhost::MakeComposer(kMessage);
+    const HWND composer = fakehost::MakeComposer(kMessage);
     b2mailstream stream(composer, std::ios::out);
     stream << "A: b\r\n";
     stream.flush();
-    EXPECT_EQ(m_host.composerSources[composer], "A: b\r\n");
+    EXPECT_EQ(m_host.composers[composer].source, "A: b\r\n");
 }
 
 TEST_F(MailStream, WritingWithoutFlushLeavesTheHostUnchanged) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <typeinfo>
 
-#include "StreamHost.h"
+#include "FakeHost.h"
 #include "mail/PgpMail.h"
 
 namespace {
@@ -25,12 +25,12 @@ std::string mixedWithAttachment(const std::string& encoding) {
 class Payload : public ::testing::Test {
 protected:
     PgpMail& Given(const std::string& source) {
-        m_composer = streamhost::MakeComposer(source);
+        m_composer = fakehost::MakeComposer(source);
         m_mail.Parse(source, "");
         return m_mail;
     }
 
-    streamhost::State& m_host = streamhost::Reset();
+    fakehost::State& m_host = fakehost::Install();
     HWND m_composer = nullptr;
     PgpMail m_mail;
 };
@@ -68,7 +68,7 @@ TEST_F(Payload, EightBitAttachmentIsTakenFromTheReencodedComposer) {
 
 TEST_F(Payload, IsEmptyWhenTheComposerCannotBeReadAgain) {
     Given(mixedWithAttachment("binary"));
-    m_host.composerSources.erase(m_composer);
+    m_host.composers.erase(m_composer);
     EXPECT_EQ(m_mail.Payload(m_composer, true), "");
     EXPECT_EQ(m_host.reencodeRequests.size(), 1u);
 }

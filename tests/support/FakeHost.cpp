@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "mail/PgpMail.h"
 #include "win32/Settings.h"
 
 namespace fakehost {
@@ -77,6 +78,7 @@ LPCSTR WINAPI GetSource(LPCSTR mailId) {
 }
 BOOL WINAPI SetSource(LPCSTR mailId, LPCSTR source) {
     Host().sources[mailId] = source;
+    Host().setSources.push_back(source);
     return TRUE;
 }
 LPCSTR WINAPI GetHeader(LPCSTR) { return nullptr; }
@@ -101,6 +103,7 @@ LPCSTR WINAPI CompGetSource(HWND composer) {
 }
 BOOL WINAPI CompSetSource(HWND composer, LPCSTR source) {
     Host().composers[composer].source = source;
+    Host().setSources.push_back(source);
     return TRUE;
 }
 LPCSTR WINAPI CompGetHeader(HWND) { return nullptr; }
@@ -201,21 +204,35 @@ std::vector<win32::HostExport> AllExports() {
     };
 }
 
+void Reencode(HWND composer, WPARAM wParam, LPARAM lParam) {
+    Host().reencodeRequests.push_back({composer, wParam, lParam});
+    const auto found = Host().composers.find(composer);
+    if (found != Host().composers.end() && Host().reencodedSource) found->second.source = *Host().reencodedSource;
+}
+
 LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message != WM_COMMAND) return ::DefWindowProcA(window, message, wParam, lParam);
-    Host().commandsReceived.push_back(wParam);
-    Choose(window, LOWORD(wParam));
-    return 0;
+    switch (message) {
+    case WM_COMMAND:
+        Host().commandsReceived.push_back(wParam);
+        Choose(window, LOWORD(wParam));
+        return 0;
+    case WM_REENCODE_8BIT:
+        Reencode(window, wParam, lParam);
+        return 0;
+    default:
+        return ::DefWindowProcA(window, message, wParam, lParam);
+    }
 }
 
 }  // namespace
 
-void Install(std::string_view without) {
+State& Install(std::string_view without) {
     Host() = State{};
     std::vector<win32::HostExport> exports;
     for (const auto& entry : AllExports())
         if (entry.name != without) exports.push_back(entry);
     win32::setHostExports(exports);
+    return Host();
 }
 
 std::string Jis(const std::string& text) {
@@ -238,6 +255,12 @@ HWND MakeWindow() {
     if (!registered) return nullptr;
     return ::CreateWindowExA(0, "FakeHostWindow", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr,
                              nullptr);
+}
+
+HWND MakeComposer(const std::string& source) {
+    const HWND composer = MakeWindow();
+    Host().composers[composer].source = source;
+    return composer;
 }
 
 HMENU MakeMenu() {
