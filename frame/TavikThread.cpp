@@ -6,7 +6,6 @@
 namespace {
 
 constexpr char kHiddenWindowClass[] = "TAVIKHIDECLASS";
-constexpr DWORD kStopServeInterval = 10;  // milliseconds
 
 }  // namespace
 
@@ -60,8 +59,9 @@ void TavikThread::Stop() {
     if (const HWND hidden = m_hiddenWindow.load()) ::SendMessageA(hidden, WM_DESTROY, 0, 0);
     // The thread runs code of this object until its very end, and on its way there it may still
     // send this thread messages (the end of its last job enables the job's window): they are
-    // served while waiting.
-    while (::WaitForSingleObject(m_thread.get(), kStopServeInterval) == WAIT_TIMEOUT) {
+    // served while waiting. Peeking serves them and leaves what was posted to this thread alone.
+    const HANDLE thread = m_thread.get();
+    while (::MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
         MSG message;
         ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
     }

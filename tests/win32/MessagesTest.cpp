@@ -337,6 +337,77 @@ TEST(Sending, PendingWhenTheTargetThreadEndsIsAnsweredWithZero) {
     ::CloseHandle(thread);
 }
 
+struct SendAndEnd {
+    HWND target;
+    LRESULT answer = 0;
+};
+
+DWORD WINAPI sendAskBackAndEnd(LPVOID parameter) {
+    auto* send = static_cast<SendAndEnd*>(parameter);
+    send->answer = ::SendMessageA(send->target, kAskBack, 0, 0);
+    return 0;
+}
+
+// The plug-in's Stop: the worker, on its way to its end, sends to the thread that waits for it.
+TEST(Waiting, AMessageSentToTheWaiterWakesItAndIsServedByItsPeek) {
+    registerTestClass();
+    std::atomic<int> served{0};
+    const Behaviour host = [&](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message != kAskBack) return std::nullopt;
+        ++served;
+        return 7;
+    };
+    const HWND hostWindow = makeWindow(&host);
+    SendAndEnd send{hostWindow};
+    const HANDLE worker = ::CreateThread(nullptr, 0, sendAskBackAndEnd, &send, 0, nullptr);
+    ASSERT_NE(worker, nullptr);
+
+    // The worker cannot end before its message is answered.
+    EXPECT_EQ(::MsgWaitForMultipleObjects(1, &worker, FALSE, INFINITE, QS_SENDMESSAGE),
+              static_cast<DWORD>(WAIT_OBJECT_0 + 1));
+    EXPECT_EQ(::MsgWaitForMultipleObjects(1, &worker, FALSE, 0, QS_ALLINPUT), static_cast<DWORD>(WAIT_OBJECT_0 + 1))
+        << "the message waits until it is served";
+    EXPECT_EQ(served, 0) << "waiting serves nothing";
+    EXPECT_EQ(::MsgWaitForMultipleObjects(1, &worker, FALSE, 0, QS_POSTMESSAGE), static_cast<DWORD>(WAIT_TIMEOUT));
+
+    MSG message;
+    EXPECT_FALSE(::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(served, 1);
+    EXPECT_EQ(::MsgWaitForMultipleObjects(1, &worker, FALSE, INFINITE, QS_SENDMESSAGE),
+              static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(send.answer, 7);
+    ::CloseHandle(worker);
+    ::DestroyWindow(hostWindow);
+}
+
+// As on Win32, a posted message wakes a waiter only until the thread has looked at its queue;
+// else a loop that peeks without removing would never sleep.
+TEST(Waiting, PostedMessagesAreInputUntilTheThreadLooksAtItsQueue) {
+    const DWORD self = ::GetCurrentThreadId();
+    ASSERT_TRUE(::PostMessageA(nullptr, kAsk, 0, 0));
+    EXPECT_EQ(::MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_SENDMESSAGE), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(::MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_POSTMESSAGE), static_cast<DWORD>(WAIT_OBJECT_0));
+    MSG message;
+    ASSERT_TRUE(::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(::MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT), static_cast<DWORD>(WAIT_TIMEOUT));
+
+    // Lets the wait below begin before the post; either order must return.
+    std::thread poster([&] {
+        ::Sleep(20);
+        ::PostThreadMessageA(self, kDone, 0, 0);
+    });
+    EXPECT_EQ(::MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_POSTMESSAGE),
+              static_cast<DWORD>(WAIT_OBJECT_0));
+    poster.join();
+    ::PostQuitMessage(0);
+    EXPECT_EQ(::MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_POSTMESSAGE), static_cast<DWORD>(WAIT_OBJECT_0))
+        << "WM_QUIT is posted input";
+
+    std::vector<UINT> taken;
+    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) taken.push_back(message.message);
+    EXPECT_EQ(taken, (std::vector<UINT>{kAsk, kDone, WM_QUIT}));
+}
+
 TEST(Windows, EnableWindowReportsThePreviousStateAndSendsWmEnable) {
     std::atomic<int> enableMessages{0};
     WindowThread target([&](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {

@@ -7,6 +7,7 @@
 #include <latch>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "win32/Settings.h"
@@ -45,6 +46,68 @@ TEST(Threads, HandleSignalsTheEndWithTheExitCode) {
     EXPECT_TRUE(::CloseHandle(thread));
     EXPECT_FALSE(::CloseHandle(thread));
     EXPECT_EQ(::WaitForSingleObject(thread, 0), WAIT_FAILED);
+}
+
+DWORD WINAPI endAtOnce(LPVOID) {
+    return 0;
+}
+
+// The waits that the plug-in's Stop makes: for the worker's end, with sent messages in the mask.
+TEST(Threads, MsgWaitReturnsForTheFirstEndedThreadAndNotForPostedMessages) {
+    Gate gate;
+    const HANDLE running = ::CreateThread(nullptr, 0, waitAtGate, &gate, 0, nullptr);
+    const HANDLE ended = ::CreateThread(nullptr, 0, endAtOnce, nullptr, 0, nullptr);
+    ASSERT_NE(running, nullptr);
+    ASSERT_NE(ended, nullptr);
+    ASSERT_EQ(::WaitForSingleObject(ended, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
+    // Not input of the mask below.
+    ASSERT_TRUE(::PostMessageA(nullptr, WM_APP, 0, 0));
+
+    const HANDLE both[] = {running, ended};
+    EXPECT_EQ(::MsgWaitForMultipleObjects(2, both, FALSE, INFINITE, QS_SENDMESSAGE),
+              static_cast<DWORD>(WAIT_OBJECT_0 + 1));
+    EXPECT_EQ(::MsgWaitForMultipleObjects(1, &running, FALSE, 0, QS_SENDMESSAGE), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(::MsgWaitForMultipleObjects(1, &running, FALSE, 20, QS_SENDMESSAGE), static_cast<DWORD>(WAIT_TIMEOUT));
+
+    // Lets the wait below begin before the thread ends; either order must return WAIT_OBJECT_0.
+    std::thread releaser([&] {
+        ::Sleep(20);
+        gate.open.count_down();
+    });
+    EXPECT_EQ(::MsgWaitForMultipleObjects(1, &running, FALSE, INFINITE, QS_SENDMESSAGE),
+              static_cast<DWORD>(WAIT_OBJECT_0));
+    releaser.join();
+
+    MSG message;
+    EXPECT_TRUE(::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+    ::CloseHandle(running);
+    ::CloseHandle(ended);
+}
+
+TEST(Threads, MsgWaitRefusesBadArguments) {
+    const HANDLE ended = ::CreateThread(nullptr, 0, endAtOnce, nullptr, 0, nullptr);
+    ASSERT_NE(ended, nullptr);
+    const HANDLE unknown = reinterpret_cast<HANDLE>(0x3);
+    const HANDLE withUnknown[] = {ended, unknown};
+    const std::vector<HANDLE> tooMany(MAXIMUM_WAIT_OBJECTS, ended);
+    struct Case {
+        const char* name;
+        DWORD count;
+        const HANDLE* handles;
+        BOOL waitAll;
+        DWORD error;
+    };
+    for (const Case& c : {Case{"unknown handle", 2, withUnknown, FALSE, ERROR_INVALID_HANDLE},
+                          Case{"no handle array", 1, nullptr, FALSE, ERROR_INVALID_PARAMETER},
+                          Case{"no place left for the queue", MAXIMUM_WAIT_OBJECTS, tooMany.data(), FALSE,
+                               ERROR_INVALID_PARAMETER},
+                          Case{"waiting for all", 1, &ended, TRUE, ERROR_INVALID_PARAMETER}}) {
+        ::SetLastError(ERROR_SUCCESS);
+        EXPECT_EQ(::MsgWaitForMultipleObjects(c.count, c.handles, c.waitAll, INFINITE, QS_ALLINPUT), WAIT_FAILED)
+            << c.name;
+        EXPECT_EQ(::GetLastError(), c.error) << c.name;
+    }
+    ::CloseHandle(ended);
 }
 
 struct TlsCase {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <optional>
 
 #include "AsciiCase.h"
 #include "MenuTable.h"
@@ -14,7 +16,6 @@ namespace {
 
 const HWND kThreadMessagesOnly = reinterpret_cast<HWND>(-1);
 
-
 // A class name below 0x10000 is an atom (MAKEINTATOM), as on Win32.
 bool isAtom(LPCSTR name) {
     return reinterpret_cast<uintptr_t>(name) < 0x10000;
@@ -22,6 +23,12 @@ bool isAtom(LPCSTR name) {
 
 bool inRange(UINT message, UINT first, UINT last) {
     return (first == 0 && last == 0) || (first <= message && message <= last);
+}
+
+// A sent message counts until it is served; a posted one only until the thread next looks at its
+// queue, so that a message left there does not wake the waiter again and again.
+bool hasInput(const ThreadQueue& queue, DWORD wakeMask) {
+    return ((wakeMask & QS_SENDMESSAGE) && !queue.sent.empty()) || ((wakeMask & QS_POSTMESSAGE) && queue.newPosted);
 }
 
 // Threads that end without going through CreateThread's end (the main thread, std::thread) still
@@ -228,6 +235,7 @@ bool MessageSystem::post(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     }
     const auto queue = queueOf(thread);
     queue->posted.push_back(MSG{window, message, wParam, lParam, ::GetTickCount(), {0, 0}});
+    queue->newPosted = true;
     queue->wake.notify_all();
     return true;
 }
@@ -240,6 +248,7 @@ bool MessageSystem::postToThread(DWORD thread, UINT message, WPARAM wParam, LPAR
         return false;
     }
     found->second->posted.push_back(MSG{nullptr, message, wParam, lParam, ::GetTickCount(), {0, 0}});
+    found->second->newPosted = true;
     found->second->wake.notify_all();
     return true;
 }
@@ -249,6 +258,7 @@ void MessageSystem::postQuit(int exitCode) {
     const auto queue = queueOf(currentThreadId());
     queue->quit = true;
     queue->quitCode = exitCode;
+    queue->newPosted = true;
     queue->wake.notify_all();
 }
 
@@ -280,6 +290,7 @@ int MessageSystem::get(MSG& message, HWND filter, UINT first, UINT last, bool re
     for (;;) {
         // Sent messages are answered first, and never returned.
         while (!queue->sent.empty()) serveOneSent(lock, *queue);
+        queue->newPosted = false;
         if (const auto found = std::find_if(queue->posted.begin(), queue->posted.end(), matches);
             found != queue->posted.end()) {
             message = *found;
@@ -306,6 +317,35 @@ LRESULT MessageSystem::dispatch(const MSG& message) {
         return 0;
     }
     return deliver(lock, message.hwnd, message.message, message.wParam, message.lParam);
+}
+
+DWORD MessageSystem::waitForThreadsOrInput(const std::vector<std::shared_ptr<ThreadObject>>& threads,
+                                           DWORD milliseconds, DWORD wakeMask) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    std::unique_lock lock(m_mutex);
+    const auto queue = queueOf(currentThreadId());
+    std::optional<DWORD> result;
+    // Under the lock, so that neither an ending thread (threadEnded) nor new input (which is
+    // queued under the lock) can slip in between this look and the wait.
+    const auto ready = [&] {
+        for (size_t i = 0; i < threads.size() && !result; ++i)
+            if (threads[i]->exitCode()) result = WAIT_OBJECT_0 + static_cast<DWORD>(i);
+        if (!result && hasInput(*queue, wakeMask)) result = WAIT_OBJECT_0 + static_cast<DWORD>(threads.size());
+        return result.has_value();
+    };
+    queue->waitsForThreads = true;
+    if (milliseconds == INFINITE)
+        queue->wake.wait(lock, ready);
+    else
+        queue->wake.wait_until(lock, deadline, ready);
+    queue->waitsForThreads = false;
+    return result.value_or(WAIT_TIMEOUT);
+}
+
+void MessageSystem::threadEnded() {
+    std::lock_guard lock(m_mutex);
+    for (const auto& [id, queue] : m_queues)
+        if (queue->waitsForThreads) queue->wake.notify_all();
 }
 
 void MessageSystem::endThread() {

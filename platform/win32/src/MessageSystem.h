@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ThreadObject.h"
 #include "WindowRecords.h"
 
 namespace win32 {
@@ -48,6 +49,14 @@ public:
     // -1 for a filter window that is not one of the thread's; else whether a message was taken.
     int get(MSG& message, HWND filter, UINT first, UINT last, bool remove, bool wait);
     LRESULT dispatch(const MSG& message);
+
+    // Waits until one of the threads has ended (WAIT_OBJECT_0 + the index of the first that has)
+    // or input of the wake mask is in the calling thread's queue (WAIT_OBJECT_0 + their count),
+    // else WAIT_TIMEOUT. Nothing is served or taken from the queue.
+    DWORD waitForThreadsOrInput(const std::vector<std::shared_ptr<ThreadObject>>& threads, DWORD milliseconds,
+                                DWORD wakeMask);
+    // A thread has ended: those waiting in waitForThreadsOrInput look again.
+    void threadEnded();
 
     // Ends the calling thread's queue: its windows are destroyed without messages, what was sent
     // to them is answered with 0 and what was posted is dropped.

@@ -7,6 +7,7 @@
 #include <new>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "Guard.h"
 #include "HandleTable.h"
@@ -31,6 +32,7 @@ void runThread(const StartInfo& start) {
     // As on Win32 the thread's windows go with it, before a waiter on its handle wakes.
     win32::MessageSystem::instance().endThread();
     start.thread->finish(exitCode);
+    win32::MessageSystem::instance().threadEnded();
 }
 
 std::recursive_mutex* lockOf(LPCRITICAL_SECTION section) {
@@ -68,6 +70,28 @@ extern "C" DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds
             return WAIT_FAILED;
         }
         return thread->waitForEnd(dwMilliseconds) ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+    });
+}
+
+// Waiting for all handles and input at once is not supported: nothing here needs it.
+extern "C" DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll,
+                                                  DWORD dwMilliseconds, DWORD dwWakeMask) {
+    return guarded<DWORD>(WAIT_FAILED, [&]() -> DWORD {
+        // The queue takes the last of the MAXIMUM_WAIT_OBJECTS places, as on Win32.
+        if (nCount >= MAXIMUM_WAIT_OBJECTS || (nCount > 0 && pHandles == nullptr) || fWaitAll) {
+            ::SetLastError(ERROR_INVALID_PARAMETER);
+            return WAIT_FAILED;
+        }
+        std::vector<std::shared_ptr<win32::ThreadObject>> threads;
+        for (DWORD i = 0; i < nCount; ++i) {
+            auto thread = win32::HandleTable::instance().thread(pHandles[i]);
+            if (!thread) {
+                ::SetLastError(ERROR_INVALID_HANDLE);
+                return WAIT_FAILED;
+            }
+            threads.push_back(std::move(thread));
+        }
+        return win32::MessageSystem::instance().waitForThreadsOrInput(threads, dwMilliseconds, dwWakeMask);
     });
 }
 

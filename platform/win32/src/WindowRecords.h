@@ -51,6 +51,10 @@ struct ThreadQueue {
     std::deque<std::shared_ptr<SentMessage>> sent;
     bool quit = false;
     int quitCode = 0;
+    // Posted (or WM_QUIT) since the thread last looked at its queue: QS_POSTMESSAGE input.
+    bool newPosted = false;
+    // In MsgWaitForMultipleObjects, to be woken when a thread ends.
+    bool waitsForThreads = false;
 };
 
 }  // namespace win32
