@@ -49,6 +49,13 @@ PGPOptionListRef option(OptionKind kind, Fill&& fill) noexcept {
     }
 }
 
+PGPOptionListRef keySetOption(OptionKind kind, PGPKeySetRef keys) noexcept {
+    return option(kind, [&](Option& o) {
+        o.keySet = keys;
+        return keys != nullptr;
+    });
+}
+
 }  // namespace
 
 extern "C" PGPOptionListRef PGPOLastOption(PGPContextRef) {
@@ -86,10 +93,7 @@ extern "C" PGPOptionListRef PGPOArmorOutput(PGPContextRef, PGPBoolean armor) {
 }
 
 extern "C" PGPOptionListRef PGPOEncryptToKeySet(PGPContextRef, PGPKeySetRef keys) {
-    return option(OptionKind::EncryptToKeySet, [&](Option& o) {
-        o.keySet = keys;
-        return keys != nullptr;
-    });
+    return keySetOption(OptionKind::EncryptToKeySet, keys);
 }
 
 extern "C" PGPOptionListRef PGPOSignWithKey(PGPContextRef, PGPKeyRef key, PGPOptionListRef firstOption, ...) {
@@ -135,10 +139,7 @@ extern "C" PGPOptionListRef PGPOClearSign(PGPContextRef, PGPBoolean clearSign) {
 }
 
 extern "C" PGPOptionListRef PGPOKeySetRef(PGPContextRef, PGPKeySetRef keys) {
-    return option(OptionKind::KeySetRef, [&](Option& o) {
-        o.keySet = keys;
-        return keys != nullptr;
-    });
+    return keySetOption(OptionKind::KeySetRef, keys);
 }
 
 extern "C" PGPOptionListRef PGPODiscardOutput(PGPContextRef, PGPBoolean discard) {

@@ -90,6 +90,19 @@ std::string primaryFingerprintOf(rnp_key_handle_t key) {
     return upper(takeString(raw));
 }
 
+// Calls visit with each signature on a user ID that librnp can hand out.
+template <class Visit>
+void forEachSignature(rnp_uid_handle_t uid, Visit&& visit) {
+    std::size_t count = 0;
+    ::rnp_uid_get_signature_count(uid, &count);
+    for (std::size_t i = 0; i < count; ++i) {
+        rnp_signature_handle_t raw = nullptr;
+        if (::rnp_uid_get_signature_at(uid, i, &raw) != RNP_SUCCESS) continue;
+        RnpSignature signature(raw);
+        visit(signature.get());
+    }
+}
+
 std::optional<Certification> certificationOf(rnp_signature_handle_t signature, const std::string& ownKeyId) {
     char* raw = nullptr;
     if (::rnp_signature_get_keyid(signature, &raw) != RNP_SUCCESS || raw == nullptr) return std::nullopt;
@@ -117,16 +130,11 @@ UserIdFacts userIdFacts(rnp_key_handle_t key, std::size_t index, const std::stri
     ::rnp_uid_is_primary(uid.get(), &facts.primary);
     ::rnp_uid_is_revoked(uid.get(), &facts.revoked);
     ::rnp_uid_is_valid(uid.get(), &facts.valid);
-    std::size_t count = 0;
-    ::rnp_uid_get_signature_count(uid.get(), &count);
-    for (std::size_t i = 0; i < count; ++i) {
-        rnp_signature_handle_t rawSignature = nullptr;
-        if (::rnp_uid_get_signature_at(uid.get(), i, &rawSignature) != RNP_SUCCESS) continue;
-        RnpSignature signature(rawSignature);
-        if (auto certification = certificationOf(signature.get(), ownKeyId)) {
+    forEachSignature(uid.get(), [&](rnp_signature_handle_t signature) {
+        if (auto certification = certificationOf(signature, ownKeyId)) {
             facts.certifications.push_back(std::move(*certification));
         }
-    }
+    });
     return facts;
 }
 
@@ -249,22 +257,17 @@ std::vector<int> preferredHashes(rnp_key_handle_t primary) {
         rnp_uid_handle_t rawUid = nullptr;
         if (::rnp_key_get_uid_handle_at(primary, u, &rawUid) != RNP_SUCCESS) continue;
         RnpUid uid(rawUid);
-        std::size_t count = 0;
-        ::rnp_uid_get_signature_count(uid.get(), &count);
-        for (std::size_t i = 0; i < count; ++i) {
-            rnp_signature_handle_t rawSignature = nullptr;
-            if (::rnp_uid_get_signature_at(uid.get(), i, &rawSignature) != RNP_SUCCESS) continue;
-            RnpSignature signature(rawSignature);
+        forEachSignature(uid.get(), [&](rnp_signature_handle_t signature) {
             char* keyId = nullptr;
             std::uint32_t created = 0;
-            if (::rnp_signature_get_keyid(signature.get(), &keyId) != RNP_SUCCESS || upper(takeString(keyId)) != ownKeyId) continue;
-            if (::rnp_signature_is_valid(signature.get(), 0) != RNP_SUCCESS) continue;
-            ::rnp_signature_get_creation(signature.get(), &created);
+            if (::rnp_signature_get_keyid(signature, &keyId) != RNP_SUCCESS || upper(takeString(keyId)) != ownKeyId) return;
+            if (::rnp_signature_is_valid(signature, 0) != RNP_SUCCESS) return;
+            ::rnp_signature_get_creation(signature, &created);
             char* json = nullptr;
-            if (created < newestTime || ::rnp_signature_packet_to_json(signature.get(), 0, &json) != RNP_SUCCESS) continue;
+            if (created < newestTime || ::rnp_signature_packet_to_json(signature, 0, &json) != RNP_SUCCESS) return;
             newest = takeString(json);
             newestTime = created;
-        }
+        });
     }
     return hashPreferencesIn(newest);
 }
