@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "ComposerWindow.h"
+#include "Drafts.h"
 #include "HostFixture.h"
 #include "Iso2022JpCalls.h"
 #include "MimeDocument.h"
@@ -18,9 +19,7 @@ namespace {
 using test::HostFixture;
 using test::Iso2022JpCalls;
 
-const char kDraft[] =
-    "From: Alice <alice@example.org>\r\nTo: Bob <bob@example.org>\r\nSubject: hello\r\n"
-    "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nHello Bob\r\n";
+using test::kDraft;
 
 const char kEightBitDraft[] =
     "From: alice@example.org\r\nTo: bob@example.org\r\nMIME-Version: 1.0\r\n"

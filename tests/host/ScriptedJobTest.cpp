@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "Drafts.h"
 #include "HostFixture.h"
 #include "Iso2022JpCalls.h"
 #include "MimeDocument.h"
@@ -17,9 +18,7 @@ namespace {
 using test::HostFixture;
 using test::Iso2022JpCalls;
 
-const char kDraft[] =
-    "From: Alice <alice@example.org>\r\nTo: Bob <bob@example.org>\r\nSubject: hello\r\n"
-    "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nHello Bob\r\n";
+using test::kDraft;
 
 class ScriptedHost {
 public:
