@@ -265,14 +265,38 @@ TEST_P(ComposerCharset, TheTextIsConvertedBeforeTheJobOnlyForIso2022Jp) {
     EXPECT_EQ(fakehost::Host().allocations, 0) << "converted texts go back to the host";
 }
 
-INSTANTIATE_TEST_SUITE_P(Charsets, ComposerCharset,
-                         testing::Values(CharsetCase{"Iso2022Jp", "ISO-2022-JP", 1252, true},
-                                         CharsetCase{"SmallLetters", "iso-2022-jp", 1252, true},
-                                         CharsetCase{"MixedCase", "Iso-2022-Jp", 932, true},
-                                         CharsetCase{"EmptyOnJapaneseSystem", "", 932, true},
-                                         CharsetCase{"EmptyElsewhere", "", 1252, false},
-                                         CharsetCase{"ShiftJis", "Shift_JIS", 932, false},
-                                         CharsetCase{"Ascii", "us-ascii", 1252, false}),
+// The way back from an inline job takes the composer's own character set and the code page, as
+// the way in did; the main window's mail (here in another set) has no say.
+TEST_P(ComposerCharset, AnInlineResultIsConvertedBackAsTheTextWasBeforeTheJob) {
+    win32::setAnsiCodePage(GetParam().codePage);
+    fakehost::Host().mailCharset = GetParam().converted ? "us-ascii" : "ISO-2022-JP";
+    const ComposerWindow composer = Composer(GetParam().charset, "kanji text");
+    m_engine->m_succeeds = true;
+    m_engine->m_pgpMime = false;
+    const bool converted = GetParam().converted;
+    m_engine->m_result = [converted](PgpMail& mail) {
+        mail.SetText(converted ? fakehost::Jis("-----BEGIN PGP SIGNED MESSAGE-----") : "-----BEGIN PGP SIGNED MESSAGE-----");
+    };
+    fakehost::Choose(composer.window, composer.sign);
+    ASSERT_TRUE(JobEnded(composer.window));
+
+    const auto& host = fakehost::Host();
+    EXPECT_EQ(host.composers.at(composer.window).text, "-----BEGIN PGP SIGNED MESSAGE-----");
+    EXPECT_EQ(host.composers.at(composer.window).source, kDraft) << "only the text is written";
+    ASSERT_EQ(host.conversions.size(), converted ? 2u : 0u);
+    for (std::size_t i = 1; i < host.conversions.size(); ++i) EXPECT_EQ(host.conversions[i].encode, FALSE);
+    EXPECT_TRUE(host.charsetQueries.empty()) << "the main window's character set is not asked for";
+    EXPECT_EQ(host.allocations, 0);
+}
+
+constexpr CharsetCase kCharsetCases[] = {
+    {"Iso2022Jp", "ISO-2022-JP", 1252, true}, {"SmallLetters", "iso-2022-jp", 1252, true},
+    {"MixedCase", "Iso-2022-Jp", 932, true},  {"EmptyOnJapaneseSystem", "", 932, true},
+    {"EmptyElsewhere", "", 1252, false},      {"ShiftJis", "Shift_JIS", 932, false},
+    {"Ascii", "us-ascii", 1252, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Charsets, ComposerCharset, testing::ValuesIn(kCharsetCases),
                          [](const testing::TestParamInfo<CharsetCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Commands, ATextTheConverterCannotTakeStaysAsItIs) {
@@ -282,24 +306,6 @@ TEST_F(Commands, ATextTheConverterCannotTakeStaysAsItIs) {
     ASSERT_TRUE(JobEnded(composer.window));
     ASSERT_EQ(m_engine->Jobs().size(), 1u);
     EXPECT_EQ(m_engine->Jobs()[0].text, "kanji text");
-}
-
-TEST_F(Commands, AnInlineResultReplacesTheComposersTextConvertedBack) {
-    fakehost::Host().mailCharset = "ISO-2022-JP";
-    const ComposerWindow composer = Composer("ISO-2022-JP", "kanji text");
-    m_engine->m_succeeds = true;
-    m_engine->m_pgpMime = false;
-    m_engine->m_result = [](PgpMail& mail) { mail.SetText(fakehost::Jis("-----BEGIN PGP MESSAGE-----")); };
-    fakehost::Choose(composer.window, composer.sign);
-    ASSERT_TRUE(JobEnded(composer.window));
-
-    const auto& host = fakehost::Host();
-    EXPECT_EQ(host.composers.at(composer.window).text, "-----BEGIN PGP MESSAGE-----");
-    EXPECT_EQ(host.composers.at(composer.window).source, kDraft) << "only the text is written";
-    ASSERT_EQ(host.conversions.size(), 2u);
-    EXPECT_EQ(host.conversions[1].encode, FALSE);
-    EXPECT_EQ(host.charsetQueries, std::vector<std::string>{"(null)"});
-    EXPECT_EQ(host.allocations, 0);
 }
 
 TEST_F(Commands, APgpMimeResultReplacesTheComposersMessageAndGoesToItsTop) {

@@ -144,18 +144,35 @@ TEST(ScriptedJob, InlineTextsGoIntoIso2022JpBeforeTheJobAndBackAfterIt) {
     EXPECT_EQ(host.store().sourceCopy(current)->find("Subject: j"), 0u);
 }
 
-// The text write-back of a composer takes the charset of the current mail, not the composer's.
+// An inline job in a Japanese composer (ISO-2022-JP named, or no charset on code page 932): the
+// text goes into ISO-2022-JP before the job and comes back from it after, so the composer shows
+// it as before.
 TEST(ScriptedJob, AnInlineComposerWriteBackKeepsAJapaneseComposersText) {
-    ScriptedHost scripted(true);
-    Host& host = scripted.host();
-    scripted.engine().m_succeeds = true;
-    scripted.engine().m_pgpMime = false;
-    ComposerWindow& composer = host.openComposer(
-        "Subject: j\r\nContent-Type: text/plain; charset=ISO-2022-JP\r\n\r\n\x1b$B$3$s$K$A$O\x1b(B\r\n");
-    const std::string shown = composer.message().text();
-    EXPECT_EQ(host.runMenuItem(composer, scripted.caption(41)), Host::CommandResult::WroteBack);
-    EXPECT_EQ(Iso2022JpCalls::calls.size(), 1u);
-    EXPECT_EQ(std::string(composer.message().text()), shown);
+    const std::string jis = "\x1b$B$3$s$K$A$O\x1b(B\r\n";
+    const std::string shiftJis = test::inCharset("こんにちは\r\n", "CP932");
+    struct Case {
+        const char* contentType;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"text/plain; charset=ISO-2022-JP", jis},
+        {"text/plain", shiftJis},
+    };
+    for (const Case& c : cases) {
+        ScriptedHost scripted(true);
+        Host& host = scripted.host();
+        scripted.engine().m_succeeds = true;
+        scripted.engine().m_pgpMime = false;
+        ComposerWindow& composer =
+            host.openComposer(std::string("Subject: j\r\nContent-Type: ") + c.contentType + "\r\n\r\n" + c.body);
+        const std::string shown = composer.message().text();
+        ASSERT_EQ(shown, shiftJis) << c.contentType;
+        EXPECT_EQ(host.runMenuItem(composer, scripted.caption(41)), Host::CommandResult::WroteBack);
+        ASSERT_EQ(Iso2022JpCalls::calls.size(), 2u) << c.contentType;
+        EXPECT_EQ(Iso2022JpCalls::calls[1], std::make_pair(jis, BOOL(0))) << c.contentType;
+        EXPECT_EQ(std::string(composer.message().text()), shown) << c.contentType;
+        EXPECT_EQ(MimeDocument(composer.message().sourceCopy()).text().bytes, c.body) << c.contentType;
+    }
 }
 
 }  // namespace
