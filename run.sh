@@ -28,7 +28,7 @@ ensure_packages() {
 # build NAME [cmake options...]: configures and builds build/NAME
 build() {
     local name=$1; shift
-    cmake -S . -B "build/$name" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake -S . -B "build/$name" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIK_WERROR=ON "$@" >/dev/null
     cmake --build "build/$name"
 }
 
