@@ -79,16 +79,19 @@ build() {
     stage "build $name" configure_and_build "$name" "$@"
 }
 
-# The counts of ctest's summary, and the first time only, ctest's line on a missing corpus.
-test_summary() {
+# The counts of ctest's summary.
+test_counts() {
     local output=$1 total skipped
     total=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' <<<"$output")
     skipped=$(grep -c ' (Skipped)$' <<<"$output" || true)
     echo "$((${total:-0} - skipped)) passed, $skipped skipped"
-    if [ -z "${corpus_said:-}" ]; then
-        grep '^corpus tests skipped: ' <<<"$output" | sed 's/^/  /' || true
-        corpus_said=yes
-    fi
+}
+
+# ctest's line on a missing corpus, the first time only.
+say_corpus_notice() {
+    [ -n "${corpus_said:-}" ] && return
+    grep '^corpus tests skipped: ' <<<"$1" | sed 's/^/  /' || true
+    corpus_said=yes
 }
 
 # run_tests NAME [ctest options...]: the failing tests' output stays on the terminal.
@@ -99,7 +102,8 @@ run_tests() {
     ctest --test-dir "build/$name" --output-on-failure --timeout 600 -j "$(nproc)" "$@" >>"$log" 2>&1 || status=$?
     output=$(tail -n +"$stage_line" "$log")
     if [ $status -eq 0 ]; then
-        stage_done "$(test_summary "$output")"
+        stage_done "$(test_counts "$output")"
+        say_corpus_notice "$output"
         return
     fi
     echo "FAILED ($((SECONDS - stage_seconds)) s); the failing tests' output (all of it in $log):"
