@@ -27,14 +27,6 @@ bool Tavik::SignAndEncrypt(HWND, PGPContextRef) {
     return false;
 }
 
-bool Tavik::DecryptMime(HWND, PGPContextRef) {
-    return false;
-}
-
-bool Tavik::DecryptInline(HWND, PGPContextRef) {
-    return false;
-}
-
 bool Tavik::IsPgpMime() {
     return m_pgpMimeChoice;
 }
@@ -45,4 +37,14 @@ void Tavik::SetMail(PgpMail* mail) {
 
 PgpMail* Tavik::GetMail() {
     return m_mail;
+}
+
+void Tavik::CollectAddresses(AddressList&, const std::string&) {}
+
+bool Tavik::FindKeys(const AddressList&, PGPContextRef, PGPKeySetRef*) {
+    return false;
+}
+
+bool Tavik::MicAlgName(PGPKeyRef, char*) {
+    return false;
 }

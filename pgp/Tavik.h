@@ -1,14 +1,23 @@
 // The PGP engine: the one object that carries out every PGP job on the mail it is given, on the
-// worker thread, with the host window of the job and the worker's SDK context.
+// worker thread, with the host window of the job and the worker's SDK context. Its virtual
+// operations, in this order, are every PGP operation of the plug-in: the outgoing ones are
+// defined in pgp/, the reading ones in reading/.
 #pragma once
 
 #include <windows.h>
+
+#include <ctime>
+#include <string>
 
 #include "frame/BkApi.h"
 #include "frame/ResText.h"
 #include "pgpsdk/PGPsdk.h"
 
+class AddressList;
+class BkMail;
+class EventListener;
 class PgpMail;
+class SignatureListener;
 
 class Tavik {
 public:
@@ -32,6 +41,32 @@ public:
     // The mail of the job; the engine never owns or deletes it.
     virtual void SetMail(PgpMail* mail);
     virtual PgpMail* GetMail();
+
+    // Reading: one mail with its embedded mails, the PGP/MIME parts of one tree, and one part.
+    virtual bool DecryptMessage(BkMail* mail, HWND window, PGPContextRef context);
+    virtual bool DecryptParts(BkMail* mail, HWND window, PGPContextRef context);
+    virtual bool VerifySigned(BkMail* part, HWND window, PGPContextRef context);
+    virtual bool DecryptEncrypted(BkMail* part, HWND window, PGPContextRef context);
+    // The decode calls of the reading side; each reports whether the SDK's decode succeeded.
+    virtual bool VerifyDetached(PGPContextRef context, const std::string& signedData, const std::string& signature,
+                                EventListener& listener);
+    virtual bool DecodeDiscard(PGPContextRef context, const std::string& text, EventListener& listener);
+    virtual bool DecodeToText(PGPContextRef context, const std::string& input, EventListener& listener,
+                              std::string& output);
+    // The report of a signature in a mail, and its message to PGP's log.
+    virtual bool MakeSignatureReport(SignatureListener& listener, std::string& output);
+    virtual void LogSignature(HWND window, PGPContextRef context, SignatureListener& listener,
+                              const std::string& subject);
+
+    // Outgoing: addresses and keys.
+    virtual void CollectAddresses(AddressList& list, const std::string& headerValue);
+    virtual bool FindKeys(const AddressList& list, PGPContextRef context, PGPKeySetRef* keys);
+    // The micalg name of the signing key's hash, with its terminator, into name (16 bytes).
+    virtual bool MicAlgName(PGPKeyRef signingKey, char* name);
+
+    // Signing times as text.
+    virtual void TmToSystemTime(const std::tm& time, SYSTEMTIME& systemTime);
+    virtual void FormatLocalTime(PGPTime time, char* buffer, int size);
 
 private:
     HINSTANCE m_instance;

@@ -82,7 +82,9 @@ TEST_F(SdkCalls, BadHandlesAreRefused) {
     EXPECT_EQ(out, nullptr);
 }
 
-TEST_F(SdkCalls, OptionListsAreBuiltAppendedAndConsumed) {
+// A built list belongs to its caller: each call that takes it uses its options and leaves it, so
+// it can be used again and is freed by PGPFreeOptionList; the PGPO... lists are the call's.
+TEST_F(SdkCalls, BuiltOptionListsStayTheCallersAndOthersAreConsumed) {
     KeySetPtr alice = session().findKeys({"alice@example.org"});
     const std::string text = "message\n";
     PGPOptionListRef list = nullptr;
@@ -93,12 +95,16 @@ TEST_F(SdkCalls, OptionListsAreBuiltAppendedAndConsumed) {
               kPGPError_NoErr);
     void* out = nullptr;
     PGPSize size = 0;
-    ASSERT_EQ(PGPEncode(c(), list, PGPOAllocatedOutputBuffer(c(), &out, 0x7fffffff, &size), PGPOLastOption(c())),
-              kPGPError_NoErr);
-    ASSERT_NE(out, nullptr);
-    EXPECT_TRUE(std::string_view(static_cast<char*>(out), size).starts_with("-----BEGIN PGP MESSAGE-----"));
-    EXPECT_EQ(static_cast<char*>(out)[size], '\0');
-    EXPECT_EQ(PGPFreeData(out), kPGPError_NoErr);
+    for (int use = 1; use <= 2; ++use) {
+        SCOPED_TRACE(use);
+        ASSERT_EQ(PGPEncode(c(), list, PGPOAllocatedOutputBuffer(c(), &out, 0x7fffffff, &size), PGPOLastOption(c())),
+                  kPGPError_NoErr);
+        ASSERT_NE(out, nullptr);
+        EXPECT_TRUE(std::string_view(static_cast<char*>(out), size).starts_with("-----BEGIN PGP MESSAGE-----"));
+        EXPECT_EQ(static_cast<char*>(out)[size], '\0');
+        EXPECT_EQ(PGPFreeData(out), kPGPError_NoErr);
+    }
+    EXPECT_EQ(PGPFreeOptionList(list), kPGPError_NoErr);
 
     // A failed option poisons the call that takes it; the call still consumes every list.
     out = reinterpret_cast<void*>(1);

@@ -148,6 +148,7 @@ Encoded SdkSession::encodeWith(PGPOptionListRef options) {
     Encoded encoded;
     encoded.error = PGPEncode(m_context, options, PGPOAllocatedOutputBuffer(m_context, &buffer, 0x7fffffff, &size),
                               PGPOLastOption(m_context));
+    PGPFreeOptionList(options);
     if (buffer != nullptr) {
         encoded.text.assign(static_cast<const char*>(buffer), size);
         PGPFreeData(buffer);

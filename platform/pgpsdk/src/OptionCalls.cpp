@@ -200,6 +200,7 @@ extern "C" PGPError PGPBuildOptionList(PGPContextRef, PGPOptionListRef* outList,
         PGPOptionListRef& out = nonNull(outList);
         auto list = std::make_unique<PGPOptionList>();
         list->options = std::move(options);
+        list->callerOwned = true;
         out = list.release();
         return kPGPError_NoErr;
     });

@@ -36,6 +36,10 @@ std::vector<Option> takeOptions(PGPOptionListRef first, va_list rest) {
             break;
         }
         if (list->error != kPGPError_NoErr && error == kPGPError_NoErr) error = list->error;
+        if (list->callerOwned) {
+            if (error == kPGPError_NoErr) options.insert(options.end(), list->options.begin(), list->options.end());
+            continue;
+        }
         if (error == kPGPError_NoErr) {
             for (Option& option : list->options) options.push_back(std::move(option));
         }

@@ -1,5 +1,7 @@
 // Option lists of the SDK calls. Each PGPO... call makes a list holding copies of what it was
-// given (secret ones in wiped memory); a call that takes options consumes the lists it is given.
+// given (secret ones in wiped memory). A call that takes options consumes the lists made by the
+// PGPO... calls; a list built with PGPBuildOptionList stays its caller's until PGPFreeOptionList,
+// and a call that takes it uses a copy of its options.
 #pragma once
 
 #include <cstdarg>
@@ -46,6 +48,7 @@ struct Option {
 struct PGPOptionList : pgpsdk::CheckedHandle<0x4f50544c> {
     std::vector<pgpsdk::Option> options;
     PGPError error = kPGPError_NoErr;        // a PGPO... call failed; every consumer fails with it
+    bool callerOwned = false;                // built by PGPBuildOptionList: freed by its caller only
 };
 
 namespace pgpsdk {
@@ -54,8 +57,9 @@ namespace pgpsdk {
 PGPOptionListRef lastOption() noexcept;
 void freeOptionList(PGPOptionListRef list);
 
-// Takes over the lists of a variadic call, up to PGPOLastOption, freeing each; throws the first
-// error any of them carries (after all are freed).
+// Takes over the lists of a variadic call, up to PGPOLastOption, freeing each that its caller does
+// not own (a built list is copied and left as it was); throws the first error any of them carries
+// (after all are freed).
 std::vector<Option> takeOptions(PGPOptionListRef first, va_list rest);
 
 // A new list of one option; a list marked with the error when making it fails.

@@ -70,8 +70,9 @@ PGPError PGPCountKeys(PGPKeySetRef keys, PGPUInt32* numKeys);
 PGPError PGPFreeFilter(PGPFilterRef filter);
 PGPError PGPFreeKeySet(PGPKeySetRef keys);
 
-// Option lists. Each PGPO... call makes a list of one option (or of the options it holds);
-// the list passed to a call that takes options is consumed by that call.
+// Option lists. Each PGPO... call makes a list of one option (or of the options it holds),
+// which the call it is passed to consumes. A list built with PGPBuildOptionList is its caller's:
+// calls that take it leave it as it was, and the caller frees it with PGPFreeOptionList.
 PGPOptionListRef PGPOLastOption(PGPContextRef context);
 PGPOptionListRef PGPOInputBuffer(PGPContextRef context, const void* buffer, PGPSize bufferSize);
 PGPOptionListRef PGPOAllocatedOutputBuffer(PGPContextRef context, void** buffer, PGPSize maximumBufferSize,
