@@ -2,12 +2,12 @@
 # Runs every fuzz target of a fuzz build for a bounded time on a seed corpus made from the shared
 # mail corpus, and fails when a target finds a crash, a leak, a timeout or a broken round trip.
 #   fuzz/run-fuzzers.sh BUILD_DIR [SECONDS]
+# The mail corpus is TAVIK_CORPUS_DIR from the environment, else the build's TAVIK_CORPUS_DIR.
 set -euo pipefail
 
 build=${1:?usage: fuzz/run-fuzzers.sh BUILD_DIR [SECONDS]}
 seconds=${2:-60}
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-corpus=$here/../../shared/corpus
+corpus=${TAVIK_CORPUS_DIR:-$(sed -n 's/^TAVIK_CORPUS_DIR:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)}
 targets=(mail_fuzzer)
 
 work=$(mktemp -d)
@@ -21,7 +21,7 @@ if [ -d "$corpus" ]; then
             cp "$mail" "$seeds/$(printf '%s' "${mail#"$corpus"/}" | tr '/' '_')"
         done
 else
-    echo "no seed corpus at $corpus; starting from nothing" >&2
+    echo "no seed corpus at ${corpus:-?} (TAVIK_CORPUS_DIR names its folder); fuzzing from nothing" >&2
 fi
 
 status=0

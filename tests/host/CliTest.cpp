@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Corpus.h"
 #include "HostMain.h"
 #include "HostOptions.h"
 #include "TempFolder.h"
@@ -157,9 +158,10 @@ TEST(Cli, KeysOfAnEmptyFolderListNothing) {
 }
 
 TEST(Cli, KeysImportedFromTheCorpusAreListed) {
+    TAVIK_SKIP_WITHOUT_CORPUS();
     const TempFolder folder;
     const std::string ring = (folder.path() / "ring").string();
-    const std::string keys = std::string(TAVIK_CORPUS_DIR) + "/thunderbird/keys/";
+    const std::string keys = (testsupport::Corpus::folder() / "thunderbird/keys/").string();
     const CliRun import = b2host({"--homedir", ring, "keys", "import",
                                   keys + "alice@openpgp.example-0xf231550c4f47e38e-secret.asc",
                                   keys + "bob@openpgp.example-0xfbfcc82a015e7330-pub.asc"});

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <thread>
 
+#include "Corpus.h"
 #include "HostFixture.h"
 #include "mail/PgpMail.h"
 #include "mail/b2mailstream.h"
@@ -17,12 +18,12 @@ namespace b2host {
 namespace {
 
 using test::HostFixture;
+using testsupport::Corpus;
 
 std::vector<std::string> crlfCorpusMails() {
     std::vector<std::string> mails;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(TAVIK_CORPUS_DIR)) {
-        if (!entry.is_regular_file() || entry.path().parent_path().filename() == "keys") continue;
-        std::ifstream file(entry.path(), std::ios::binary);
+    for (const auto& mail : Corpus::mails()) {
+        std::ifstream file(Corpus::folder() / mail, std::ios::binary);
         std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
         if (text.find("\r\n") != std::string::npos && text.find("Content-Type") != std::string::npos) {
             mails.push_back(std::move(text));
@@ -32,6 +33,7 @@ std::vector<std::string> crlfCorpusMails() {
 }
 
 TEST(MailStreamThroughHost, AComposerReadIntoAPgpMailIsTheWholeMessage) {
+    TAVIK_SKIP_WITHOUT_CORPUS();
     HostFixture fixture;
     const auto mails = crlfCorpusMails();
     ASSERT_GT(mails.size(), 10u);

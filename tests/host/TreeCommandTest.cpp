@@ -7,11 +7,14 @@
 #include <iterator>
 #include <sstream>
 
+#include "Corpus.h"
 #include "GObjectPtr.h"
 #include "TreeCommand.h"
 
 namespace b2host {
 namespace {
+
+using testsupport::Corpus;
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -67,28 +70,17 @@ bool isTreeLine(const std::string& line) {
     return rest.empty() || (rest.starts_with(" boundary=") && rest.size() > 10);
 }
 
-std::vector<std::filesystem::path> corpusMails() {
-    std::vector<std::filesystem::path> mails;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(TAVIK_CORPUS_DIR)) {
-        const auto& path = entry.path();
-        if (!entry.is_regular_file() || path.parent_path().filename() == "keys") continue;
-        if (path.filename() == "MANIFEST.md" || path.filename() == "expected.tsv") continue;
-        mails.push_back(path);
-    }
-    std::sort(mails.begin(), mails.end());
-    return mails;
-}
-
 std::string fileText(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 TEST(TreeCommand, EveryCorpusMailReadsAsGMimeReadsIt) {
-    const auto mails = corpusMails();
+    TAVIK_SKIP_WITHOUT_CORPUS();
+    const auto mails = Corpus::mails();
     ASSERT_GT(mails.size(), 100u);
     for (const auto& path : mails) {
-        const std::string mail = fileText(path);
+        const std::string mail = fileText(Corpus::folder() / path);
         const std::string tree = TreeCommand::treeOf(mail);
         std::istringstream lines(tree);
         int count = 0;

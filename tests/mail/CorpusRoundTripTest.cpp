@@ -9,36 +9,37 @@
 #include <string>
 #include <vector>
 
+#include "Corpus.h"
 #include "MailRoundTrip.h"
 #include "mail/BkMail.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::Corpus;
 
 std::string contentsOf(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The mail files: everything but the key folders and the corpus's own notes.
-std::vector<std::string> filesUnder(const fs::path& root, bool mailsOnly) {
+std::vector<std::string> filesUnder(const fs::path& root) {
     std::vector<std::string> files;
     if (!fs::is_directory(root)) return files;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        if (mailsOnly && it->is_directory() && it->path().filename() == "keys") {
-            it.disable_recursion_pending();
-            continue;
-        }
-        if (!it->is_regular_file()) continue;
-        const std::string name = it->path().filename().string();
-        if (mailsOnly && (name == "MANIFEST.md" || name == "expected.tsv")) continue;
-        files.push_back(fs::relative(it->path(), root).string());
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), root).string());
     }
     std::sort(files.begin(), files.end());
     return files;
 }
 
+std::vector<std::string> corpusMails() {
+    std::vector<std::string> mails;
+    for (const fs::path& mail : Corpus::mails()) mails.push_back(mail.string());
+    return mails;
+}
+
+// "kde/openpgp-signed.mbox" is named kde_openpgp_signed_mbox.
 std::string testNameOf(const std::string& file) {
     std::string name;
     for (char c : file) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
@@ -48,7 +49,7 @@ std::string testNameOf(const std::string& file) {
 class CorpusMail : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CorpusMail, IsWrittenBackByteForByte) {
-    const std::string text = WithCrLfLineEnds(contentsOf(fs::path(TAVIK_CORPUS_DIR) / GetParam()));
+    const std::string text = WithCrLfLineEnds(contentsOf(Corpus::folder() / GetParam()));
     ASSERT_FALSE(text.empty());
     BkMail mail;
     mail.Parse(text, "");
@@ -66,11 +67,14 @@ TEST_P(CorpusMail, IsWrittenBackByteForByte) {
     EXPECT_EQ(again.ToString(), written);
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, CorpusMail, ::testing::ValuesIn(filesUnder(TAVIK_CORPUS_DIR, true)),
+// The mails are those of the corpus there when the program runs, none where it is absent.
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusMail, ::testing::ValuesIn(corpusMails()),
                          [](const auto& info) { return testNameOf(info.param); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusMail);
 
 TEST(Corpus, IsThere) {
-    EXPECT_GT(filesUnder(TAVIK_CORPUS_DIR, true).size(), 100u) << TAVIK_CORPUS_DIR;
+    TAVIK_SKIP_WITHOUT_CORPUS();
+    EXPECT_GT(Corpus::mails().size(), 100u) << Corpus::folder();
 }
 
 class FuzzFinding : public ::testing::TestWithParam<std::string> {};
@@ -79,7 +83,7 @@ TEST_P(FuzzFinding, KeepsTheRoundTripProperty) {
     EXPECT_EQ(MailRoundTripFault(contentsOf(fs::path(TAVIK_MAIL_REGRESSION_DIR) / GetParam())), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Regression, FuzzFinding, ::testing::ValuesIn(filesUnder(TAVIK_MAIL_REGRESSION_DIR, false)),
+INSTANTIATE_TEST_SUITE_P(Regression, FuzzFinding, ::testing::ValuesIn(filesUnder(TAVIK_MAIL_REGRESSION_DIR)),
                          [](const auto& info) { return testNameOf(info.param); });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FuzzFinding);
 

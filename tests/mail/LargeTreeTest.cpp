@@ -13,7 +13,7 @@ constexpr int kSiblings = 100000;
 constexpr int kLevels = 10000;
 
 std::string boundaryOf(int level) {
-    return "=" + std::to_string(level) + "=";
+    return std::string("=").append(std::to_string(level)) + "=";
 }
 
 std::unique_ptr<BkMail> longTree() {

@@ -1,6 +1,7 @@
 // PgpMail: the payload of the outgoing operations, the 8bit test and the text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -103,7 +104,12 @@ INSTANTIATE_TEST_SUITE_P(Encodings, EightBit,
                                            EncodingCase{"Binary", true}, EncodingCase{"BINARY", true},
                                            EncodingCase{"8bitty", true}, EncodingCase{"7bit", false},
                                            EncodingCase{"base64", false}, EncodingCase{"quoted-printable", false},
-                                           EncodingCase{"8bi", false}));
+                                           EncodingCase{"8bi", false}),
+                         [](const ::testing::TestParamInfo<EncodingCase>& info) {
+                             std::string name = info.param.encoding;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 TEST(EightBit, TheMailItselfCounts) {
     PgpMail mail;

@@ -2,6 +2,7 @@
 // as GnuPG did (MANIFEST.md of the corpus), and refuses the one without integrity protection.
 #include <gtest/gtest.h>
 
+#include "Corpus.h"
 #include "SdkSession.h"
 #include "TestHome.h"
 #include "pgpsdk/KeyRing.h"
@@ -9,7 +10,7 @@
 namespace pgpsdk::test {
 namespace {
 
-const std::filesystem::path kCorpus = TAVIK_CORPUS_DIR;
+using testsupport::Corpus;
 
 std::string armourIn(const std::string& mail, const std::string& kind) {
     const std::string begin = "-----BEGIN PGP " + kind + "-----";
@@ -42,13 +43,14 @@ std::string firstPart(const std::string& mail, const std::string& boundary) {
 class KdeCorpus : public ::testing::Test {
 protected:
     void SetUp() override {
+        TAVIK_SKIP_WITHOUT_CORPUS();
         for (const char* ring : {"pubring.gpg", "secring.gpg"}) {
-            std::filesystem::copy_file(kCorpus / "kde/keys" / ring, m_folder.path() / ring);
+            std::filesystem::copy_file(Corpus::folder() / "kde/keys" / ring, m_folder.path() / ring);
         }
         m_session = std::make_unique<SdkSession>(m_folder.path());
     }
     SdkSession& session() { return *m_session; }
-    static std::string mail(const char* name) { return readFile(kCorpus / "kde" / name); }
+    static std::string mail(const char* name) { return readFile(Corpus::folder() / "kde" / name); }
 
 private:
     TestHome m_folder;
@@ -103,18 +105,20 @@ TEST_F(KdeCorpus, SignatureByAKeyNotShippedNamesItsKeyId) {
 }
 
 TEST(ThunderbirdCorpus, MessageWithoutMdcGivesNoOutput) {
+    TAVIK_SKIP_WITHOUT_CORPUS();
+    const std::filesystem::path corpus = Corpus::folder();
     TestHome folder;
     KeyRing ring(folder.path());
-    ring.importFile(kCorpus / "thunderbird/keys/bob@openpgp.example-0xfbfcc82a015e7330-secret.asc");
-    ring.importFile(kCorpus / "thunderbird/keys/alice@openpgp.example-0xf231550c4f47e38e-secret.asc");
+    ring.importFile(corpus / "thunderbird/keys/bob@openpgp.example-0xfbfcc82a015e7330-secret.asc");
+    ring.importFile(corpus / "thunderbird/keys/alice@openpgp.example-0xf231550c4f47e38e-secret.asc");
     SdkSession session(folder.path());
 
-    const Decoded refused = session.decode(armourIn(readFile(kCorpus / "thunderbird/rc-openpgp-nomdc.eml"), "MESSAGE"));
+    const Decoded refused = session.decode(armourIn(readFile(corpus / "thunderbird/rc-openpgp-nomdc.eml"), "MESSAGE"));
     EXPECT_EQ(refused.error, kPGPError_NoIntegrityProtection);
     EXPECT_FALSE(refused.output);
 
     const Decoded accepted = session.decode(armourIn(
-        readFile(kCorpus / "thunderbird/unsigned-encrypted-to-0xf231550c4f47e38e-from-0xfbfcc82a015e7330.eml"), "MESSAGE"));
+        readFile(corpus / "thunderbird/unsigned-encrypted-to-0xf231550c4f47e38e-from-0xfbfcc82a015e7330.eml"), "MESSAGE"));
     EXPECT_EQ(accepted.error, kPGPError_NoErr);
     ASSERT_TRUE(accepted.output);
     EXPECT_NE(accepted.output->find("Content-Type"), std::string::npos);

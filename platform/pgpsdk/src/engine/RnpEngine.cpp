@@ -142,7 +142,7 @@ UserIdFacts userIdFacts(rnp_key_handle_t key, std::size_t index, const std::stri
 std::size_t countChanged(std::string_view report, std::string_view field) {
     std::size_t count = 0;
     for (const char* state : {"new", "updated"}) {
-        const std::string needle = "\"" + std::string(field) + "\":\"" + state + "\"";
+        const std::string needle = std::string("\"").append(field) + "\":\"" + state + "\"";
         for (auto at = report.find(needle); at != std::string_view::npos; at = report.find(needle, at + 1)) ++count;
     }
     return count;
