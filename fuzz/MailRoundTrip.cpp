@@ -35,7 +35,7 @@ std::string faultOf(const std::string& text) {
 
 bool AllMultipartsClosed(BkMail& mail) {
     for (auto at = mail.FindParts("", "", BkMail::WalkAll); at != mail.FoundPartsEnd(); ++at)
-        if ((*at)->FirstPart() != nullptr && (*at)->Multipart().ClosingLine().empty()) return false;
+        if ((*at)->FirstPart() != nullptr && (*at)->Multipart().ClosingLine().Empty()) return false;
     return true;
 }
 

@@ -141,11 +141,10 @@ void BkMail::WriteHead(std::string& out) const {
 }
 
 void BkMail::WriteOpening(std::string& out, const BkMail& part) const {
-    const std::string& read = part.Multipart().OpeningLine();
-    const bool asRead = isDelimiter(read, Boundary()) && !isClosingDelimiter(read, Boundary());
+    const std::string_view read = part.Multipart().OpeningLine().For(Boundary());
     makeRoom(out, Boundary().size() + read.size() + 2 * kCrLf.size() + 2);
     out += kCrLf;
-    if (asRead) {
+    if (!read.empty()) {
         out += read;
     } else {
         out += "--";
@@ -155,8 +154,8 @@ void BkMail::WriteOpening(std::string& out, const BkMail& part) const {
 }
 
 void BkMail::WriteClosing(std::string& out) const {
-    const std::string& read = m_multipart.ClosingLine();
-    if (isClosingDelimiter(read, Boundary()))
+    const std::string_view read = m_multipart.ClosingLine().For(Boundary());
+    if (!read.empty())
         writeLineAfterBreak(out, read);
     else
         writeLineAfterBreak(out, "--" + Boundary() + "--");
@@ -339,7 +338,7 @@ void BkMail::ReadBody(LineReader& current, const LineReader& end, const std::str
                 // With no part to close, the line stays body text: a mail without parts writes no
                 // closing line and no epilogue, so they would be lost.
                 if (last != nullptr) {
-                    m_multipart.SetClosingLine(std::string(line));
+                    m_multipart.SetClosingLine(DelimiterLine(line, own.size()));
                     inPreamble = false;
                     closed = true;
                     ++current;
@@ -347,7 +346,7 @@ void BkMail::ReadBody(LineReader& current, const LineReader& end, const std::str
                 }
             } else if (split && isDelimiter(line, own)) {
                 std::unique_ptr<BkMail> part(Create());
-                part->Multipart().SetOpeningLine(std::string(line));
+                part->Multipart().SetOpeningLine(DelimiterLine(line, own.size()));
                 last = last == nullptr ? SetFirstPart(part.release()) : last->SetNextPart(part.release());
                 ++current;
                 last->Read(current, end, own);
@@ -378,9 +377,11 @@ std::string BkMail::ReadHeaderLine(LineReader& current, const LineReader& end) {
 void BkMail::OnHeaderLine(const std::string& line) {
     static const std::string kName = "Content-Type:";
     if (!ascii::StartsWithNoCase(line, kName)) return;
-    const std::size_t nul = line.find('\0', kName.size());
-    tokenizer words(line.substr(kName.size(), nul == std::string::npos ? std::string::npos : nul - kName.size()),
-                    "/ \t");
+    // A field may be folded right after its colon (RFC 5322, section 3.2.2): the type begins after
+    // the folding white space.
+    const std::size_t start = std::min(line.find_first_not_of("\t \r\n", kName.size()), line.size());
+    const std::size_t nul = line.find('\0', start);
+    tokenizer words(line.substr(start, nul == std::string::npos ? std::string::npos : nul - start), "/ \t");
     m_multipart.SetContentType(*words);
     m_multipart.SetContentSubtype(*words.NextWith("; \r\n\t"));
     const std::string parameters = *words.NextWith("");

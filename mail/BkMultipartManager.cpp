@@ -127,6 +127,6 @@ BkMail* BkMultipartManager::SetNextPart(BkMail* part) {
 }
 
 void BkMultipartManager::ForgetClosing() {
-    m_closingLine.clear();
+    m_closingLine = DelimiterLine();
     m_breakAfterClosing = true;
 }

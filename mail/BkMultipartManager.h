@@ -3,7 +3,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "mail/DelimiterLine.h"
 
 class BkMail;
 
@@ -35,14 +38,14 @@ public:
     BkMail* AppendPart(BkMail* part);
     BkMail* SetNextPart(BkMail* part);
 
-    // The delimiter lines as they stood in the text read, so that what follows the boundary on
-    // them (blanks, longer words) is written back as read. A line is used only while it still
-    // delimits with the boundary then in force; otherwise, and for parts built in memory, the
-    // plain delimiter is written.
-    const std::string& OpeningLine() const { return m_openingLine; }
-    void SetOpeningLine(const std::string& line) { m_openingLine = line; }
-    const std::string& ClosingLine() const { return m_closingLine; }
-    void SetClosingLine(const std::string& line) { m_closingLine = line; }
+    // The delimiter lines as they stood in the text read: the line that opened this part and
+    // the line that closed this mail's parts. A line is written as read only while the boundary
+    // is the one it was read with; otherwise, and for parts built in memory, the plain delimiter
+    // is written.
+    const DelimiterLine& OpeningLine() const { return m_openingLine; }
+    void SetOpeningLine(DelimiterLine line) { m_openingLine = std::move(line); }
+    const DelimiterLine& ClosingLine() const { return m_closingLine; }
+    void SetClosingLine(DelimiterLine line) { m_closingLine = std::move(line); }
     // False when the text read had no line break of its own after the closing line (the text
     // ended there, or the enclosing boundary followed at once); the written text then adds none.
     bool BreakAfterClosing() const { return m_breakAfterClosing; }
@@ -58,7 +61,7 @@ private:
     BkMail* m_firstPart = nullptr;
     BkMail* m_nextPart = nullptr;
     FoundParts m_foundParts;
-    std::string m_openingLine;
-    std::string m_closingLine;
+    DelimiterLine m_openingLine;
+    DelimiterLine m_closingLine;
     bool m_breakAfterClosing = true;
 };

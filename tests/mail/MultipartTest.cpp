@@ -148,6 +148,34 @@ TEST(Multipart, ChangedBoundaryIsWrittenAsTheNewBoundary) {
     EXPECT_EQ(mail->ToString(), "Content-Type: multipart/mixed; boundary=n\r\n\r\n--n\r\n\r\nx\r\n--n--\r\n");
 }
 
+struct BoundaryChange {
+    const char* name;
+    std::string readBoundary;
+    std::string openingLine;
+    std::string closingLine;
+    std::string newBoundary;
+};
+
+class ChangedBoundary : public ::testing::TestWithParam<BoundaryChange> {};
+
+// A delimiter line kept as read may also delimit with the new boundary (it starts with "--" and the
+// new one) and still not be the new boundary's line: only the plain lines are then written.
+TEST_P(ChangedBoundary, WritesThePlainLinesOfTheNewBoundary) {
+    const BoundaryChange& c = GetParam();
+    const auto mail = parsed("Content-Type: multipart/mixed; boundary=" + c.readBoundary + "\r\n\r\n" +
+                             c.openingLine + "\r\n\r\nx\r\n" + c.closingLine + "\r\n");
+    mail->SetHeader("Content-Type", "multipart/mixed; boundary=" + c.newBoundary);
+    const std::string& b = c.newBoundary;
+    EXPECT_EQ(mail->ToString(),
+              "Content-Type: multipart/mixed; boundary=" + b + "\r\n\r\n--" + b + "\r\n\r\nx\r\n--" + b + "--\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangedBoundary,
+    ::testing::Values(BoundaryChange{"ToAPrefixOfTheOld", "abc_1", "--abc_1", "--abc_1--", "abc"},
+                      BoundaryChange{"ToALongerOneTheOldLineBeginsWith", "abc", "--abc_1 x", "--abc--", "abc_1"}),
+    [](const auto& info) { return info.param.name; });
+
 TEST(Multipart, BuiltMailIsWrittenWithPlainBoundaryLines) {
     BkMail mail;
     mail.SetHeader("Content-Type", "multipart/signed; boundary=s");
@@ -229,6 +257,13 @@ TEST(FindParts, IgnoresCaseWhereIsContentTypeDoesNot) {
               (std::vector<std::string>{"multipart/signed", "MULTIPART/SIGNED"}));
     EXPECT_EQ(found(*mail, "", "PLAIN"), (std::vector<std::string>{"text/plain", "text/plain"}));
     EXPECT_FALSE(mail->IsContentType("multipart", "mixed"));
+}
+
+TEST(FindParts, FindsASignedMailWhoseContentTypeIsFoldedRightAfterTheColon) {
+    const auto mail = parsed(
+        "Content-Type:\r\n multipart/signed; boundary=s;\r\n\tmicalg=pgp-sha256\r\n\r\n"
+        "--s\r\n\r\ntext\r\n--s\r\n\r\nsig\r\n--s--\r\n");
+    EXPECT_EQ(found(*mail, "multipart", "signed"), (std::vector<std::string>{"multipart/signed"}));
 }
 
 TEST(FindParts, FromAPartAlsoFindsItsFollowingSiblings) {
