@@ -81,7 +81,8 @@ TEST(Cli, LanguageComesFromTheEnvironmentUnlessGiven) {
     EXPECT_EQ(given.out.find("B2のGUI版"), std::string::npos);
 }
 
-// The engine cannot do the jobs yet: each command ends with status 1 and writes nothing.
+// With no keys in the key ring folder no job can succeed: each command ends with status 1 and
+// writes nothing.
 TEST(Cli, AJobWithoutAResultWritesNothingAndEndsWithStatusOne) {
     const TempFolder folder;
     const auto draft = folder.path() / "draft.eml";
@@ -159,8 +160,12 @@ TEST(Cli, DemoShowsEachStepAndRemovesItsKeyRing) {
     EXPECT_FALSE(std::filesystem::exists(ring));
     EXPECT_NE(run.out.find("2. Made a key pair for Alice Demo"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("2. Made a key pair for Bob Demo"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("4. \"Sign And Encrypt\" in the composer, as PGP/MIME:\n"
+                           "    multipart/encrypted boundary====[PGP/MIME_RFC2015]==="),
+              std::string::npos)
+        << run.out;
     EXPECT_TRUE(run.out.find("Demo complete") != std::string::npos ||
-                run.out.find("Demo incomplete: step 4 (sign and encrypt)") != std::string::npos)
+                run.out.find("Demo incomplete: step 5 (decrypt and verify)") != std::string::npos)
         << run.out;
 }
 

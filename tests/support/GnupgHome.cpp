@@ -95,6 +95,12 @@ GpgRun GnupgHome::gpg(const std::vector<std::string>& args, std::string_view inp
     return run;
 }
 
+GpgRun GnupgHome::verifyDetached(std::string_view signature, std::string_view data) const {
+    const auto file = m_work / "signature";
+    writeFile(file, signature);
+    return gpg({"--verify", file.string(), "-"}, data);
+}
+
 std::string GnupgHome::makeKey(const std::string& userId, const std::string& passphrase, const std::string& algorithm,
                                const std::string& preferences) const {
     std::vector<std::string> args = {"--passphrase", passphrase};

@@ -29,6 +29,8 @@ public:
 
     // gpg with args, given input on standard input.
     GpgRun gpg(const std::vector<std::string>& args, std::string_view input = {}) const;
+    // gpg --verify of a detached signature over data.
+    GpgRun verifyDetached(std::string_view signature, std::string_view data) const;
 
     // A key pair with one user ID, without expiry; its fingerprint. algorithm as gpg names it
     // ("future-default": Ed25519 with a Cv25519 subkey, "default": RSA); preferences, when
