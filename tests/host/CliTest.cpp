@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "HostMain.h"
+#include "CliRun.h"
 #include "HostOptions.h"
 #include "TempFolder.h"
 #include "TreeCommand.h"
@@ -13,24 +13,13 @@
 namespace b2host {
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun b2host(std::vector<std::string> args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    const int status = hostMain(args, in, out, err);
-    return {status, out.str(), err.str()};
-}
+using test::b2host;
+using test::CliRun;
+using test::lineCount;
 
 const char kDraft[] =
     "From: Alice <alice@example.org>\r\nTo: Bob <bob@example.org>\r\nSubject: hello\r\n"
     "Content-Type: text/plain; charset=us-ascii\r\n\r\nHello Bob\r\n";
-
-size_t lineCount(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
 TEST(Cli, NoCommandOrAWrongOneGivesTheUsage) {
     const CliRun none = b2host({});
