@@ -35,11 +35,9 @@ void BecomeMultipart(BkMail& mail, const std::string& contentType, std::unique_p
 
 void PgpMimeResult::MakeEncrypted(BkMail& mail, const std::string& armoured) {
     const std::string boundary = PgpMimeBoundary::Make({armoured});
-    BecomeMultipart(mail,
-                    "multipart/encrypted;\r\n boundary=\"" + boundary +
-                        "\";\r\n protocol=\"application/pgp-encrypted\"",
-                    NewPart("application/pgp-encrypted", "Version: 1\r\n"),
-                    NewPart("application/octet-stream", armoured));
+    BecomeMultipart(
+        mail, "multipart/encrypted;\r\n boundary=\"" + boundary + "\";\r\n protocol=\"application/pgp-encrypted\"",
+        NewPart("application/pgp-encrypted", "Version: 1\r\n"), NewPart("application/octet-stream", armoured));
 }
 
 void PgpMimeResult::MakeSigned(BkMail& mail, const std::string& signedData, const std::string& signature,

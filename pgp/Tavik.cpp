@@ -56,7 +56,8 @@ bool Tavik::FindKeys(const AddressList& list, PGPContextRef context, PGPKeySetRe
     FilterHandle filter;
     for (const std::string& address : list) {
         FilterHandle one;
-        if (PGPNewUserIDEmailFilter(context, address.c_str(), kPGPMatchEqual, one.Out()) != kPGPError_NoErr) return false;
+        if (PGPNewUserIDEmailFilter(context, address.c_str(), kPGPMatchEqual, one.Out()) != kPGPError_NoErr)
+            return false;
         if (!filter) {
             filter = std::move(one);
             continue;

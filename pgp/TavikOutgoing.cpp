@@ -19,6 +19,10 @@ constexpr PGPSize kOutputLimit = 0x7fffffff;
 const std::initializer_list<const char*> kRecipientFields = {"To", "Cc", "Bcc"};
 const std::initializer_list<const char*> kSignerFields = {"From"};
 
+bool Ok(PGPError error) {
+    return error == kPGPError_NoErr;
+}
+
 // The "PGP/MIME_RFC2015" checkbox of a dialog: ticked at first when the last job chose PGP/MIME.
 class PgpMimeBox final {
 public:
@@ -26,9 +30,9 @@ public:
 
     // The dialog's options holding the box; the dialog stores the user's choice in this object.
     PGPOptionListRef Option(PGPContextRef context, const char* description) {
-        return PGPOUIDialogOptions(
-            context, PGPOUICheckbox(context, 1, "PGP/MIME_RFC2015", description, m_value, &m_value),
-            PGPOLastOption(context));
+        return PGPOUIDialogOptions(context,
+                                   PGPOUICheckbox(context, 1, "PGP/MIME_RFC2015", description, m_value, &m_value),
+                                   PGPOLastOption(context));
     }
     bool Ticked() const { return m_value == 1; }
 
@@ -54,39 +58,64 @@ bool KeysOf(Tavik& engine, const PgpMail& mail, std::initializer_list<const char
 // At least one recipient must be chosen: a mail is never labelled encrypted to nobody.
 bool ChooseRecipients(PGPContextRef context, HWND window, PGPKeySetRef candidates, PgpMimeBox& box,
                       KeySetHandle& chosen) {
-    const PGPError error = PGPRecipientDialog(context, candidates, TRUE, chosen.Out(),
-                                              PGPOUIParentWindowHandle(context, window), box.Option(context, ""),
-                                              PGPOLastOption(context));
+    const PGPError error =
+        PGPRecipientDialog(context, candidates, TRUE, chosen.Out(), PGPOUIParentWindowHandle(context, window),
+                           box.Option(context, ""), PGPOLastOption(context));
     PGPUInt32 count = 0;
-    return error == kPGPError_NoErr && PGPCountKeys(chosen.Get(), &count) == kPGPError_NoErr && count >= 1;
+    return Ok(error) && Ok(PGPCountKeys(chosen.Get(), &count)) && count >= 1;
 }
 
 // box: the dialog carries the checkbox, with no description; null: it has none.
 bool ChooseSigner(PGPContextRef context, HWND window, PGPKeySetRef candidates, PgpMimeBox* box, Signer& signer) {
     OptionListHandle options;
-    if (PGPBuildOptionList(context, options.Out(), PGPOUIOutputPassphrase(context, signer.passphrase.Out()),
-                           PGPOUIParentWindowHandle(context, window), PGPOUIVerifyPassphrase(context, TRUE),
-                           PGPOLastOption(context)) != kPGPError_NoErr) {
-        return false;
-    }
-    if (box != nullptr &&
-        PGPAppendOptionList(options.Get(), box->Option(context, nullptr), PGPOLastOption(context)) != kPGPError_NoErr) {
-        return false;
-    }
-    return PGPSigningPassphraseDialog(context, candidates, &signer.key, options.Get(), PGPOLastOption(context)) ==
-           kPGPError_NoErr;
+    return Ok(PGPBuildOptionList(context, options.Out(), PGPOUIOutputPassphrase(context, signer.passphrase.Out()),
+                                 PGPOUIParentWindowHandle(context, window), PGPOUIVerifyPassphrase(context, TRUE),
+                                 PGPOLastOption(context))) &&
+           (box == nullptr ||
+            Ok(PGPAppendOptionList(options.Get(), box->Option(context, nullptr), PGPOLastOption(context)))) &&
+           Ok(PGPSigningPassphraseDialog(context, candidates, &signer.key, options.Get(), PGPOLastOption(context)));
 }
 
-// What PGPEncode gave back, when it succeeded with some output.
-bool Encoded(PGPError error, const SdkOutput& output) {
-    return error == kPGPError_NoErr && !output.Empty();
+// The options every encode starts with: the data as input, the output buffer, and the footer as
+// the armour's version.
+bool StartEncode(PGPContextRef context, const std::string& data, SdkOutput& output, const std::string& version,
+                 OptionListHandle& options) {
+    return Ok(PGPBuildOptionList(context, options.Out(), PGPOInputBuffer(context, data.data(), data.size()),
+                                 PGPOAllocatedOutputBuffer(context, output.Buffer(), kOutputLimit, output.Size()),
+                                 PGPOVersionString(context, version.c_str()), PGPOLastOption(context)));
 }
 
-void StoreEncrypted(PgpMail& mail, bool pgpMime, const std::string& armoured) {
+PGPOptionListRef SignWith(PGPContextRef context, const Signer& signer) {
+    return PGPOSignWithKey(context, signer.key, PGPOPassphrase(context, signer.passphrase.Get()),
+                           PGPOLastOption(context));
+}
+
+// Whether the encode succeeded with some output.
+bool Encode(PGPContextRef context, const OptionListHandle& options, const SdkOutput& output) {
+    return Ok(PGPEncode(context, options.Get(), PGPOLastOption(context))) && !output.Empty();
+}
+
+// Encrypts the mail's data to the recipients, signed when a signer is given, and leaves the
+// result in the mail: multipart/encrypted, or the armoured text in place of the mail's text.
+bool EncryptInto(PgpMail& mail, bool pgpMime, HWND window, PGPContextRef context, const std::string& version,
+                 PGPKeySetRef recipients, const Signer* signer) {
+    const std::string data = mail.Payload(window, pgpMime);
+    if (data.empty()) return false;
+    SdkOutput output;
+    OptionListHandle options;
+    if (!StartEncode(context, data, output, version, options) ||
+        !Ok(PGPAppendOptionList(options.Get(), PGPOEncryptToKeySet(context, recipients), PGPOLastOption(context))) ||
+        (signer != nullptr &&
+         !Ok(PGPAppendOptionList(options.Get(), SignWith(context, *signer), PGPOLastOption(context)))) ||
+        !Ok(PGPAppendOptionList(options.Get(), PGPOArmorOutput(context, TRUE), PGPOLastOption(context))) ||
+        !Encode(context, options, output)) {
+        return false;
+    }
     if (pgpMime)
-        PgpMimeResult::MakeEncrypted(mail, armoured);
+        PgpMimeResult::MakeEncrypted(mail, output.Text());
     else
-        mail.SetText(armoured);
+        mail.SetText(output.Text());
+    return true;
 }
 
 }  // namespace
@@ -99,19 +128,7 @@ bool Tavik::Encrypt(HWND window, PGPContextRef context) {
     KeySetHandle recipients;
     if (!ChooseRecipients(context, window, candidates.Get(), box, recipients)) return false;
     m_pgpMimeChoice = box.Ticked();
-
-    const std::string data = m_mail->Payload(window, m_pgpMimeChoice);
-    if (data.empty()) return false;
-    SdkOutput output;
-    const PGPError error =
-        PGPEncode(context, PGPOEncryptToKeySet(context, recipients.Get()),
-                  PGPOInputBuffer(context, data.data(), data.size()),
-                  PGPOAllocatedOutputBuffer(context, output.Buffer(), kOutputLimit, output.Size()),
-                  PGPOVersionString(context, m_footer.Text().c_str()), PGPOArmorOutput(context, TRUE),
-                  PGPOLastOption(context));
-    if (!Encoded(error, output)) return false;
-    StoreEncrypted(*m_mail, m_pgpMimeChoice, output.Text());
-    return true;
+    return EncryptInto(*m_mail, m_pgpMimeChoice, window, context, m_footer.Text(), recipients.Get(), nullptr);
 }
 
 bool Tavik::Sign(HWND window, PGPContextRef context) {
@@ -127,21 +144,17 @@ bool Tavik::Sign(HWND window, PGPContextRef context) {
     if (data.empty()) return false;
     SdkOutput output;
     OptionListHandle options;
-    if (PGPBuildOptionList(
-            context, options.Out(), PGPOInputBuffer(context, data.data(), data.size()),
-            PGPOAllocatedOutputBuffer(context, output.Buffer(), kOutputLimit, output.Size()),
-            PGPOVersionString(context, m_footer.Text().c_str()),
-            PGPOSignWithKey(context, signer.key, PGPOPassphrase(context, signer.passphrase.Get()), PGPOLastOption(context)),
-            PGPOLastOption(context)) != kPGPError_NoErr) {
+    if (!StartEncode(context, data, output, m_footer.Text(), options) ||
+        !Ok(PGPAppendOptionList(options.Get(), SignWith(context, signer), PGPOLastOption(context)))) {
         return false;
     }
     // PGP/MIME signs detached, beside the entity; the inline form signs the text in the clear.
     const PGPError form =
-        m_pgpMimeChoice ? PGPAppendOptionList(options.Get(), PGPOArmorOutput(context, TRUE),
-                                              PGPODetachedSig(context, PGPOLastOption(context)), PGPOLastOption(context))
-                        : PGPAppendOptionList(options.Get(), PGPOClearSign(context, TRUE), PGPOLastOption(context));
-    if (form != kPGPError_NoErr) return false;
-    if (!Encoded(PGPEncode(context, options.Get(), PGPOLastOption(context)), output)) return false;
+        m_pgpMimeChoice
+            ? PGPAppendOptionList(options.Get(), PGPOArmorOutput(context, TRUE),
+                                  PGPODetachedSig(context, PGPOLastOption(context)), PGPOLastOption(context))
+            : PGPAppendOptionList(options.Get(), PGPOClearSign(context, TRUE), PGPOLastOption(context));
+    if (!Ok(form) || !Encode(context, options, output)) return false;
 
     if (!m_pgpMimeChoice) {
         m_mail->SetText(output.Text());
@@ -166,17 +179,5 @@ bool Tavik::SignAndEncrypt(HWND window, PGPContextRef context) {
     Signer signer;
     if (!ChooseSigner(context, window, signerCandidates.Get(), nullptr, signer)) return false;
     m_pgpMimeChoice = box.Ticked();
-
-    const std::string data = m_mail->Payload(window, m_pgpMimeChoice);
-    if (data.empty()) return false;
-    SdkOutput output;
-    const PGPError error = PGPEncode(
-        context, PGPOInputBuffer(context, data.data(), data.size()),
-        PGPOAllocatedOutputBuffer(context, output.Buffer(), kOutputLimit, output.Size()),
-        PGPOVersionString(context, m_footer.Text().c_str()), PGPOEncryptToKeySet(context, recipients.Get()),
-        PGPOSignWithKey(context, signer.key, PGPOPassphrase(context, signer.passphrase.Get()), PGPOLastOption(context)),
-        PGPOArmorOutput(context, TRUE), PGPOLastOption(context));
-    if (!Encoded(error, output)) return false;
-    StoreEncrypted(*m_mail, m_pgpMimeChoice, output.Text());
-    return true;
+    return EncryptInto(*m_mail, m_pgpMimeChoice, window, context, m_footer.Text(), recipients.Get(), &signer);
 }

@@ -63,7 +63,8 @@ testsupport::GpgRun judged(const std::string& command, bool inlineForm, const st
     if (command == "sign" && inlineForm) return gnupg.gpg({"--decrypt"}, result.substr(result.find("-----BEGIN")));
     if (command == "sign") {
         const auto parts = test::partsOf(result, test::boundaryOf(result));
-        return parts.size() == 2 ? gnupg.verifyDetached(armourOf(parts[1], "SIGNATURE"), parts[0]) : testsupport::GpgRun{};
+        return parts.size() == 2 ? gnupg.verifyDetached(armourOf(parts[1], "SIGNATURE"), parts[0])
+                                 : testsupport::GpgRun{};
     }
     return gnupg.gpg({"--passphrase", "bob pass", "--decrypt"}, armourOf(result, "MESSAGE"));
 }
@@ -74,8 +75,15 @@ TEST(OutgoingCli, InBatchEveryJobWritesItsResult) {
     for (const std::string command : {"encrypt", "sign", "sign-encrypt"}) {
         for (const bool inlineForm : {false, true}) {
             SCOPED_TRACE(command + (inlineForm ? " --inline" : ""));
-            std::vector<std::string> args = {"--batch", "--homedir", keys().keyRing().string(), "--passphrase-file",
-                                             passphrase, command, "--in", files.path("draft.eml"), "--out",
+            std::vector<std::string> args = {"--batch",
+                                             "--homedir",
+                                             keys().keyRing().string(),
+                                             "--passphrase-file",
+                                             passphrase,
+                                             command,
+                                             "--in",
+                                             files.path("draft.eml"),
+                                             "--out",
                                              files.path("result.eml")};
             if (inlineForm) args.push_back("--inline");
             const CliRun run = b2host(args);
@@ -83,7 +91,8 @@ TEST(OutgoingCli, InBatchEveryJobWritesItsResult) {
             EXPECT_EQ(run.err, "");
             const std::string result = files.read("result.eml");
             EXPECT_TRUE(result.starts_with("From: Alice <alice@example.org>\r\n")) << result;
-            const char* type = command == "sign" ? "Content-Type: multipart/signed;\r\n" : "Content-Type: multipart/encrypted;\r\n";
+            const char* type =
+                command == "sign" ? "Content-Type: multipart/signed;\r\n" : "Content-Type: multipart/encrypted;\r\n";
             EXPECT_EQ(result.find(type) != std::string::npos, !inlineForm) << result;
             const auto gpg = judged(command, inlineForm, result);
             EXPECT_EQ(gpg.exitCode, 0) << gpg.messages;
@@ -109,7 +118,9 @@ TEST(OutgoingCli, InBatchAFailedJobWritesNothing) {
     } cases[] = {
         {"no From", draft("nofrom.eml", "To: bob@example.org\r\n"), right, {"sign", "sign-encrypt"}},
         {"no recipients", draft("norcpt.eml", "From: alice@example.org\r\n"), right, {"encrypt", "sign-encrypt"}},
-        {"no key for the recipient", draft("nokey.eml", "From: alice@example.org\r\nTo: dave@example.org\r\n"), right,
+        {"no key for the recipient",
+         draft("nokey.eml", "From: alice@example.org\r\nTo: dave@example.org\r\n"),
+         right,
          {"encrypt", "sign-encrypt"}},
         {"wrong passphrase", files.path("draft.eml"), wrong, {"sign", "sign-encrypt"}},
     };
@@ -117,9 +128,16 @@ TEST(OutgoingCli, InBatchAFailedJobWritesNothing) {
         for (const std::string command : c.commands) {
             for (const bool inlineForm : {false, true}) {
                 SCOPED_TRACE(std::string(c.what) + ": " + command + (inlineForm ? " --inline" : ""));
-                std::vector<std::string> args = {"--batch", "--homedir", keys().keyRing().string(),
-                                                 "--passphrase-file", c.passphrase, command, "--in", c.draft,
-                                                 "--out", files.path("none.eml")};
+                std::vector<std::string> args = {"--batch",
+                                                 "--homedir",
+                                                 keys().keyRing().string(),
+                                                 "--passphrase-file",
+                                                 c.passphrase,
+                                                 command,
+                                                 "--in",
+                                                 c.draft,
+                                                 "--out",
+                                                 files.path("none.eml")};
                 if (inlineForm) args.push_back("--inline");
                 const CliRun run = b2host(args);
                 EXPECT_EQ(run.status, 1);
@@ -165,7 +183,9 @@ public:
         while (m_shown.find(text) == std::string::npos) {
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            struct pollfd ready {m_master, POLLIN, 0};
+            struct pollfd ready {
+                m_master, POLLIN, 0
+            };
             if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;
             char bytes[512];
             const ssize_t got = ::read(m_master, bytes, sizeof bytes);
@@ -187,7 +207,8 @@ public:
     // The exit status, once b2host has ended.
     int status() {
         int raw = 0;
-        while (::waitpid(m_child, &raw, 0) < 0 && errno == EINTR) {}
+        while (::waitpid(m_child, &raw, 0) < 0 && errno == EINTR) {
+        }
         m_child = -1;
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
@@ -200,7 +221,7 @@ private:
 
 std::vector<std::string> interactive(const JobFiles& files, const std::string& command, bool inlineForm = false) {
     std::vector<std::string> args = {"--homedir", keys().keyRing().string(), command, "--in", files.path("draft.eml"),
-                                     "--out", files.path("result.eml")};
+                                     "--out",     files.path("result.eml")};
     if (inlineForm) args.push_back("--inline");
     return args;
 }

@@ -51,35 +51,51 @@ TEST(OutgoingFailure, AJobThatFailsLeavesTheComposerAsItWasAndTheNextJobIsAccept
         Answers answers;
     } cases[] = {
         {"no From field", draftWith("To: bob@example.org\r\n"), {Job::Sign, Job::SignAndEncrypt}, alice},
-        {"no address in From", draftWith("From: Alice <>\r\nTo: bob@example.org\r\n"),
-         {Job::Sign, Job::SignAndEncrypt}, alice},
+        {"no address in From",
+         draftWith("From: Alice <>\r\nTo: bob@example.org\r\n"),
+         {Job::Sign, Job::SignAndEncrypt},
+         alice},
         {"no recipient field", draftWith("From: alice@example.org\r\n"), {Job::Encrypt, Job::SignAndEncrypt}, alice},
-        {"only separators for recipients", draftWith("From: alice@example.org\r\nTo: , ;\r\nCc:  \r\nBcc: ;,\r\n"),
-         {Job::Encrypt, Job::SignAndEncrypt}, alice},
-        {"no key for any recipient", draftWith("From: alice@example.org\r\nTo: Dave <dave@example.org>\r\n"),
-         {Job::Encrypt, Job::SignAndEncrypt}, alice},
-        {"recipient dialog cancelled", kAliceToBob, {Job::Encrypt, Job::SignAndEncrypt},
+        {"only separators for recipients",
+         draftWith("From: alice@example.org\r\nTo: , ;\r\nCc:  \r\nBcc: ;,\r\n"),
+         {Job::Encrypt, Job::SignAndEncrypt},
+         alice},
+        {"no key for any recipient",
+         draftWith("From: alice@example.org\r\nTo: Dave <dave@example.org>\r\n"),
+         {Job::Encrypt, Job::SignAndEncrypt},
+         alice},
+        {"recipient dialog cancelled",
+         kAliceToBob,
+         {Job::Encrypt, Job::SignAndEncrypt},
          scripted([](pgpsdk::ScriptedDialogs& d) { d.cancelRecipients(); })},
-        {"no recipient chosen", kAliceToBob, {Job::Encrypt, Job::SignAndEncrypt},
+        {"no recipient chosen",
+         kAliceToBob,
+         {Job::Encrypt, Job::SignAndEncrypt},
          scripted([](pgpsdk::ScriptedDialogs& d) {
              d.answerRecipients({});
              d.answerSigningKey(0);
              d.answerPassphrase("alice pass");
          })},
-        {"signing dialog cancelled", kAliceToBob, {Job::Sign, Job::SignAndEncrypt},
+        {"signing dialog cancelled",
+         kAliceToBob,
+         {Job::Sign, Job::SignAndEncrypt},
          scripted([](pgpsdk::ScriptedDialogs& d) {
              d.answerRecipients({0});
              d.cancelSigningKey();
          })},
-        {"passphrase dialog cancelled", kAliceToBob, {Job::Sign, Job::SignAndEncrypt},
+        {"passphrase dialog cancelled",
+         kAliceToBob,
+         {Job::Sign, Job::SignAndEncrypt},
          scripted([](pgpsdk::ScriptedDialogs& d) {
              d.answerRecipients({0});
              d.answerSigningKey(0);
              d.cancelPassphrase();
          })},
         {"wrong passphrase three times", kAliceToBob, {Job::Sign, Job::SignAndEncrypt}, batchWith("not alice's")},
-        {"no secret key for From", draftWith("From: bob@example.org\r\nTo: carol@example.org\r\n"),
-         {Job::Sign, Job::SignAndEncrypt}, alice},
+        {"no secret key for From",
+         draftWith("From: bob@example.org\r\nTo: carol@example.org\r\n"),
+         {Job::Sign, Job::SignAndEncrypt},
+         alice},
     };
     for (const auto& c : cases) {
         for (const Job job : c.jobs) {

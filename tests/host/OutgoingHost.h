@@ -38,13 +38,14 @@ public:
 
     struct Outcome {
         Host::CommandResult result;
-        std::string source;   // the composer's message afterwards
-        bool enabled;         // the composer's window afterwards
+        std::string source;  // the composer's message afterwards
+        bool enabled;        // the composer's window afterwards
     };
     // Opens a composer on the draft and runs the command in it.
     Outcome run(const std::string& draft, Job job) {
         ComposerWindow& composer = host().openComposer(draft);
-        const Host::CommandResult result = host().runMenuItem(composer, m_fixture.plugIn().text(static_cast<UINT>(job)));
+        const Host::CommandResult result =
+            host().runMenuItem(composer, m_fixture.plugIn().text(static_cast<UINT>(job)));
         Outcome outcome{result, composer.message().sourceCopy(), ::IsWindowEnabled(composer.handle()) != FALSE};
         host().closeComposer(composer);
         return outcome;
@@ -98,10 +99,11 @@ inline std::string resultHeader(const std::string& draft, const std::string& con
 inline std::string encryptedMail(const std::string& draft, const std::string& boundary, const std::string& armour) {
     return resultHeader(draft, "multipart/encrypted;\r\n boundary=\"" + boundary +
                                    "\";\r\n protocol=\"application/pgp-encrypted\"") +
-           "\r\n--" + boundary + "\r\nContent-Type: application/pgp-encrypted\r\nContent-Transfer-Encoding: 7bit\r\n\r\n"
-           "Version: 1\r\n\r\n--" + boundary +
-           "\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: 7bit\r\n\r\n" + armour + "\r\n--" +
-           boundary + "--\r\n";
+           "\r\n--" + boundary +
+           "\r\nContent-Type: application/pgp-encrypted\r\nContent-Transfer-Encoding: 7bit\r\n\r\n"
+           "Version: 1\r\n\r\n--" +
+           boundary + "\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: 7bit\r\n\r\n" + armour +
+           "\r\n--" + boundary + "--\r\n";
 }
 
 // The whole result of Sign in PGP/MIME form.
@@ -136,7 +138,7 @@ inline int signatureHash(const std::string& status) {
     if (at == std::string::npos) return -1;
     std::istringstream fields(status.substr(at));
     std::string field;
-    for (int i = 0; i < 10; ++i) fields >> field;   // the tenth: the hash algorithm
+    for (int i = 0; i < 10; ++i) fields >> field;  // the tenth: the hash algorithm
     return std::stoi(field);
 }
 

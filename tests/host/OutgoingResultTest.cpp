@@ -24,10 +24,10 @@ using testsupport::TestKeys;
 
 struct Draft {
     const char* name;
-    bool japanese;          // the user's language and code page
-    std::string source;     // as the composer opens it
-    std::string entity;     // what the PGP/MIME forms encrypt or sign
-    std::string text;       // what the inline forms encode: the composer's text in the mail's charset
+    bool japanese;       // the user's language and code page
+    std::string source;  // as the composer opens it
+    std::string entity;  // what the PGP/MIME forms encrypt or sign
+    std::string text;    // what the inline forms encode: the composer's text in the mail's charset
 };
 
 Draft plainDraft() {
@@ -39,11 +39,13 @@ Draft plainDraft() {
 Draft japaneseDraft() {
     const std::string body = test::inCharset("ボブさん、\r\n\r\n日本語の暗号メールです。\r\n", "ISO-2022-JP");
     const std::string fields = "Content-Type: text/plain; charset=ISO-2022-JP\r\nContent-Transfer-Encoding: 7bit\r\n";
-    return {"japanese", true,
-            "From: =?ISO-2022-JP?B?GyRCJSIlaiU5GyhC?= <alice@example.org>\r\n"
-            "To: =?ISO-2022-JP?B?GyRCJVwlVhsoQg==?= <bob@example.org>\r\nSubject: =?ISO-2022-JP?B?GyRCJVwlVhsoQg==?=\r\n"
-            "MIME-Version: 1.0\r\n" + fields + "\r\n" + body,
-            fields + "\r\n" + body, body};
+    return {
+        "japanese", true,
+        "From: =?ISO-2022-JP?B?GyRCJSIlaiU5GyhC?= <alice@example.org>\r\n"
+        "To: =?ISO-2022-JP?B?GyRCJVwlVhsoQg==?= <bob@example.org>\r\nSubject: =?ISO-2022-JP?B?GyRCJVwlVhsoQg==?=\r\n"
+        "MIME-Version: 1.0\r\n" +
+            fields + "\r\n" + body,
+        fields + "\r\n" + body, body};
 }
 
 struct Case {
@@ -239,8 +241,9 @@ TEST(OutgoingRecipients, EveryRecipientFieldCountsAndBccStaysInTheComposer) {
                 const auto decrypted =
                     curveKeys().gnupg().gpg({"--passphrase", recipient.passphrase, "--decrypt"}, armour);
                 EXPECT_EQ(decrypted.exitCode, 0) << name << decrypted.messages;
-                EXPECT_EQ(decrypted.output,
-                          "Content-Type: text/plain; charset=us-ascii\r\nContent-Transfer-Encoding: 7bit\r\n\r\nHi\r\n");
+                EXPECT_EQ(
+                    decrypted.output,
+                    "Content-Type: text/plain; charset=us-ascii\r\nContent-Transfer-Encoding: 7bit\r\n\r\nHi\r\n");
             }
             const auto packets = curveKeys().gnupg().gpg({"--list-packets"}, armour);
             size_t keyPackets = 0;
@@ -269,8 +272,9 @@ TEST(OutgoingEightBit, AnEightBitDraftIsReencodedBeforeSigningAndStillVerifies) 
     const std::string boundary = boundaryOf(outcome.source);
     const auto parts = partsOf(outcome.source, boundary);
     ASSERT_EQ(parts.size(), 2u);
-    EXPECT_TRUE(parts[0].starts_with("Content-Type: multipart/mixed; boundary=\"b\"\r\n"
-                                     "Content-Transfer-Encoding: \r\n\r\n--b\r\n"))
+    EXPECT_TRUE(
+        parts[0].starts_with("Content-Type: multipart/mixed; boundary=\"b\"\r\n"
+                             "Content-Transfer-Encoding: \r\n\r\n--b\r\n"))
         << parts[0];
     EXPECT_TRUE(parts[0].ends_with("\r\n--b--\r\n")) << parts[0];
     EXPECT_TRUE(has(parts[0], "Content-Transfer-Encoding: quoted-printable")) << parts[0];
@@ -296,9 +300,10 @@ TEST(OutgoingEpilogue, TheDraftsEpilogueGoesWithItsParts) {
     const std::string armour = armourOf(outcome.source, "MESSAGE");
     EXPECT_EQ(outcome.source, encryptedMail(draft, boundaryOf(outcome.source), armour));
     const auto decrypted = curveKeys().gnupg().gpg({"--passphrase", "bob pass", "--decrypt"}, armour);
-    EXPECT_EQ(decrypted.output, "Content-Type: multipart/mixed; boundary=\"b\"\r\nContent-Transfer-Encoding: \r\n\r\n"
-                                "preamble\r\n--b\r\nContent-Type: text/plain\r\n\r\nsecret\r\n--b--\r\n"
-                                "epilogue secret\r\n");
+    EXPECT_EQ(decrypted.output,
+              "Content-Type: multipart/mixed; boundary=\"b\"\r\nContent-Transfer-Encoding: \r\n\r\n"
+              "preamble\r\n--b\r\nContent-Type: text/plain\r\n\r\nsecret\r\n--b--\r\n"
+              "epilogue secret\r\n");
 }
 
 }  // namespace

@@ -70,7 +70,8 @@ TEST_F(AddressTokenizerTest, AddressesAreCutTo255Bytes) {
     for (const std::string& token : {"Long <" + local + "@x.org>", local + "@x.org (Long)", local + "@x.org"}) {
         EXPECT_EQ(AddressTokenizer::SplitAddress(token.c_str()), std::string(255, 'a')) << token;
     }
-    EXPECT_EQ(AddressTokenizer::SplitAddress((std::string(250, 'a') + "@x.org").c_str()), std::string(250, 'a') + "@x.or");
+    EXPECT_EQ(AddressTokenizer::SplitAddress((std::string(250, 'a') + "@x.org").c_str()),
+              std::string(250, 'a') + "@x.or");
 }
 
 TEST_F(AddressTokenizerTest, SplitAddressOfTokensNoListGives) {
@@ -78,10 +79,8 @@ TEST_F(AddressTokenizerTest, SplitAddressOfTokensNoListGives) {
         const char* token;
         const char* address;
     } cases[] = {
-        {" \tbob@x.org", "bob@x.org"},
-        {"(Bob) bob@x.org", ""},            // the text before the comment is the address
-        {"bob@x.org (Bob) (more)", "bob@x.org"},
-        {"x (a) <bob@x.org>", "bob@x.org"},  // brackets win over comments
+        {" \tbob@x.org", "bob@x.org"},           {"(Bob) bob@x.org", ""},  // the text before the comment is the address
+        {"bob@x.org (Bob) (more)", "bob@x.org"}, {"x (a) <bob@x.org>", "bob@x.org"},  // brackets win over comments
         {"bob@x.org\t \t", "bob@x.org"},
     };
     for (const auto& c : cases) EXPECT_EQ(AddressTokenizer::SplitAddress(c.token), c.address) << c.token;
@@ -96,8 +95,7 @@ TEST_F(AddressTokenizerTest, ALeadByteTakesTheNextByteWithIt) {
     EXPECT_EQ(tokensOf(leadAndQuote).size(), 1u);
     win32::setAnsiCodePage(932);
     EXPECT_EQ(tokensOf(leadAndComma), (std::vector<Token>{{leadAndComma, leadAndComma}}));
-    EXPECT_EQ(tokensOf(leadAndQuote),
-              (std::vector<Token>{{"\x81\"a@x.org", "\x81\"a@x.org"}, {"b@x.org", "b@x.org"}}));
+    EXPECT_EQ(tokensOf(leadAndQuote), (std::vector<Token>{{"\x81\"a@x.org", "\x81\"a@x.org"}, {"b@x.org", "b@x.org"}}));
     // Japanese display names pass through whole.
     const std::string name = "\x93\xfa\x96\x7b <nihon@x.org>";
     EXPECT_EQ(tokensOf(name), (std::vector<Token>{{name, "nihon@x.org"}}));

@@ -8,9 +8,8 @@
 namespace {
 
 TEST(MicAlg, NamesTheHashesOfRfc4880AndNoOthers) {
-    const char* const expected[] = {nullptr,  "md5",    "sha1",   "ripemd160", nullptr, nullptr,
-                                    nullptr,  nullptr,  "sha256", "sha384",    "sha512", "sha224",
-                                    nullptr,  nullptr,  nullptr};
+    const char* const expected[] = {nullptr,  "md5",    "sha1",   "ripemd160", nullptr, nullptr, nullptr, nullptr,
+                                    "sha256", "sha384", "sha512", "sha224",    nullptr, nullptr, nullptr};
     for (PGPHashAlgorithm hash = 0; hash < 15; ++hash) {
         const char* name = MicAlg::NameOf(hash);
         if (expected[hash] == nullptr) {

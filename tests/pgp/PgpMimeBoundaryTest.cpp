@@ -45,12 +45,8 @@ TEST(PgpMimeBoundary, ANumberWhoseBoundaryBeginsALineOfTheContentIsPassedOver) {
         const char* after;
         bool passedOver;
     } cases[] = {
-        {"--", "", true},
-        {"text\r\n--", "\r\nmore", true},
-        {"text\n--", "--\n", true},
-        {"text\r--", "", true},
-        {"text --", "\r\n", false},
-        {"text\r\n-", "\r\n", false},
+        {"--", "", true},       {"text\r\n--", "\r\nmore", true}, {"text\n--", "--\n", true},
+        {"text\r--", "", true}, {"text --", "\r\n", false},       {"text\r\n-", "\r\n", false},
     };
     for (const auto& c : cases) {
         const unsigned last = numberOf(PgpMimeBoundary::Make(at, {}));

@@ -74,7 +74,8 @@ TEST_F(TavikEngine, AddressesComeFromTheHostsSerializationWhichIsFreed) {
     engine.CollectAddresses(list, "Bob <bob@example.org>, Nobody <>; (c) carol@example.org");
     engine.CollectAddresses(list, "");
     engine.CollectAddresses(list, "dave@example.org (Dave)");
-    EXPECT_EQ(addressesOf(list), (std::vector<std::string>{"bob@example.org", "carol@example.org", "dave@example.org"}));
+    EXPECT_EQ(addressesOf(list),
+              (std::vector<std::string>{"bob@example.org", "carol@example.org", "dave@example.org"}));
     EXPECT_EQ(fakehost::Host().serializedRecipients,
               (std::vector<std::string>{"Bob <bob@example.org>, Nobody <>; (c) carol@example.org", "",
                                         "dave@example.org (Dave)"}));
@@ -235,7 +236,8 @@ TEST_F(TavikEngine, AnEmptyTextIsNotEncodedInline) {
 
 TEST_F(TavikEngine, AJobWithoutAMailFails) {
     Tavik engine(nullptr);
-    for (auto job : {&Tavik::Encrypt, &Tavik::Sign, &Tavik::SignAndEncrypt}) EXPECT_FALSE((engine.*job)(nullptr, m_context));
+    for (auto job : {&Tavik::Encrypt, &Tavik::Sign, &Tavik::SignAndEncrypt})
+        EXPECT_FALSE((engine.*job)(nullptr, m_context));
     EXPECT_TRUE(dialogs().asked().empty());
 }
 

@@ -11,9 +11,9 @@ namespace testsupport {
 
 struct GpgRun {
     int exitCode = -1;
-    std::string output;     // what gpg wrote with -o, or printed when it wrote no file
-    std::string status;     // the --status-file lines
-    std::string messages;   // standard error
+    std::string output;    // what gpg wrote with -o, or printed when it wrote no file
+    std::string status;    // the --status-file lines
+    std::string messages;  // standard error
 };
 
 class GnupgHome final {
@@ -48,7 +48,7 @@ public:
 
 private:
     std::filesystem::path m_path;
-    std::filesystem::path m_work;   // gpg's input and output files, outside the home
+    std::filesystem::path m_work;  // gpg's input and output files, outside the home
 };
 
 std::filesystem::path makeTemporaryFolder(const std::string& prefix);

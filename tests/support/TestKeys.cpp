@@ -18,7 +18,7 @@ struct Plan {
     const char* userId;
     const char* email;
     bool own;
-    const char* preferences;   // "" for gpg's own
+    const char* preferences;  // "" for gpg's own
 };
 
 const Plan kEveryKind[] = {
@@ -48,7 +48,8 @@ std::string passphraseOf(const Plan& plan) {
 // A cache made from another plan must not be taken for this one.
 std::string cacheName(KeyKind kind) {
     std::string plan = algorithmOf(kind);
-    for (const Plan& p : plansOf(kind)) plan += std::string("|") + p.name + p.userId + (p.own ? "+" : "-") + p.preferences;
+    for (const Plan& p : plansOf(kind))
+        plan += std::string("|") + p.name + p.userId + (p.own ? "+" : "-") + p.preferences;
     std::uint64_t hash = 14695981039346656037ull;
     for (unsigned char c : plan) hash = (hash ^ c) * 1099511628211ull;
     std::ostringstream name;

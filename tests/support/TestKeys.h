@@ -16,16 +16,16 @@
 namespace testsupport {
 
 enum class KeyKind {
-    Curve25519,   // Ed25519 keys with Cv25519 encryption subkeys
+    Curve25519,  // Ed25519 keys with Cv25519 encryption subkeys
     Rsa
 };
 
 struct Person {
-    std::string userId;       // "Alice <alice@example.org>"
+    std::string userId;  // "Alice <alice@example.org>"
     std::string email;
     std::string passphrase;
     std::string fingerprint;
-    bool own = false;         // the plug-in's user holds its secret key and trusts it ultimately
+    bool own = false;  // the plug-in's user holds its secret key and trusts it ultimately
 };
 
 class TestKeys final {
