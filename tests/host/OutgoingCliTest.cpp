@@ -24,12 +24,7 @@ using test::armourOf;
 using test::b2host;
 using test::CliRun;
 using test::lineCount;
-using testsupport::KeyKind;
-using testsupport::TestKeys;
-
-const TestKeys& keys() {
-    return TestKeys::of(KeyKind::Curve25519);
-}
+using test::curveKeys;
 
 const std::string kEntity =
     "Content-Type: text/plain; charset=us-ascii\r\nContent-Transfer-Encoding: \r\n\r\nHello Bob\r\n";
@@ -59,7 +54,7 @@ private:
 
 // The judgement of gpg on a result: what the recipient decrypts, or what a signature covers.
 testsupport::GpgRun judged(const std::string& command, bool inlineForm, const std::string& result) {
-    const auto& gnupg = keys().gnupg();
+    const auto& gnupg = curveKeys().gnupg();
     if (command == "sign" && inlineForm) return gnupg.gpg({"--decrypt"}, result.substr(result.find("-----BEGIN")));
     if (command == "sign") {
         const auto parts = test::partsOf(result, test::boundaryOf(result));
@@ -77,7 +72,7 @@ TEST(OutgoingCli, InBatchEveryJobWritesItsResult) {
             SCOPED_TRACE(command + (inlineForm ? " --inline" : ""));
             std::vector<std::string> args = {"--batch",
                                              "--homedir",
-                                             keys().keyRing().string(),
+                                             curveKeys().keyRing().string(),
                                              "--passphrase-file",
                                              passphrase,
                                              command,
@@ -130,7 +125,7 @@ TEST(OutgoingCli, InBatchAFailedJobWritesNothing) {
                 SCOPED_TRACE(std::string(c.what) + ": " + command + (inlineForm ? " --inline" : ""));
                 std::vector<std::string> args = {"--batch",
                                                  "--homedir",
-                                                 keys().keyRing().string(),
+                                                 curveKeys().keyRing().string(),
                                                  "--passphrase-file",
                                                  c.passphrase,
                                                  command,
@@ -220,7 +215,7 @@ private:
 };
 
 std::vector<std::string> interactive(const JobFiles& files, const std::string& command, bool inlineForm = false) {
-    std::vector<std::string> args = {"--homedir", keys().keyRing().string(), command, "--in", files.path("draft.eml"),
+    std::vector<std::string> args = {"--homedir", curveKeys().keyRing().string(), command, "--in", files.path("draft.eml"),
                                      "--out",     files.path("result.eml")};
     if (inlineForm) args.push_back("--inline");
     return args;

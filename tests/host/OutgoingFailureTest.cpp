@@ -15,12 +15,7 @@ namespace {
 
 using test::Job;
 using test::OutgoingHost;
-using testsupport::KeyKind;
-using testsupport::TestKeys;
-
-const TestKeys& keys() {
-    return TestKeys::of(KeyKind::Curve25519);
-}
+using test::curveKeys;
 
 std::string draftWith(const std::string& fields) {
     return fields + "Subject: s\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nHi\r\n";
@@ -43,7 +38,7 @@ Answers batchWith(const std::string& passphrase) {
 }
 
 TEST(OutgoingFailure, AJobThatFailsLeavesTheComposerAsItWasAndTheNextJobIsAccepted) {
-    const Answers alice = batchWith(keys().person("alice").passphrase);
+    const Answers alice = batchWith(curveKeys().person("alice").passphrase);
     const struct {
         const char* what;
         std::string draft;
@@ -100,7 +95,7 @@ TEST(OutgoingFailure, AJobThatFailsLeavesTheComposerAsItWasAndTheNextJobIsAccept
     for (const auto& c : cases) {
         for (const Job job : c.jobs) {
             SCOPED_TRACE(std::string(c.what) + ", job " + std::to_string(static_cast<UINT>(job)));
-            OutgoingHost outgoing(keys());
+            OutgoingHost outgoing(curveKeys());
             c.answers(outgoing);
             const auto outcome = outgoing.run(c.draft, job);
             EXPECT_EQ(outcome.result, Host::CommandResult::Failed);
@@ -116,7 +111,7 @@ TEST(OutgoingFailure, AJobThatFailsLeavesTheComposerAsItWasAndTheNextJobIsAccept
 
 // Each dialog opens with the box as the last job that got past its dialogs left it.
 TEST(OutgoingFailure, ACancelledJobLeavesThePgpMimeChoiceAsItWas) {
-    OutgoingHost outgoing(keys());
+    OutgoingHost outgoing(curveKeys());
     auto dialogs = std::make_shared<pgpsdk::ScriptedDialogs>();
     outgoing.answerWith(dialogs);
     dialogs->answerRecipients({0}, false);

@@ -16,6 +16,11 @@
 
 namespace b2host::test {
 
+// The keys most tests use: Ed25519 with Cv25519.
+inline const testsupport::TestKeys& curveKeys() {
+    return testsupport::TestKeys::of(testsupport::KeyKind::Curve25519);
+}
+
 // The composer commands, by the string ids of their captions.
 enum class Job : UINT { Encrypt = 40, Sign = 41, SignAndEncrypt = 42 };
 

@@ -13,6 +13,7 @@ namespace {
 
 using test::armourOf;
 using test::boundaryOf;
+using test::curveKeys;
 using test::encryptedMail;
 using test::Job;
 using test::OutgoingHost;
@@ -187,8 +188,12 @@ INSTANTIATE_TEST_SUITE_P(Keys, OutgoingResult,
                                            Case{KeyKind::Curve25519, japaneseDraft()}),
                          testName);
 
-const TestKeys& curveKeys() {
-    return TestKeys::of(KeyKind::Curve25519);
+// The composer's message after a job with the Curve25519 keys, which must have written its result.
+OutgoingHost::Outcome written(const std::string& draft, Job job) {
+    OutgoingHost outgoing(curveKeys());
+    auto outcome = outgoing.run(draft, job);
+    EXPECT_EQ(outcome.result, Host::CommandResult::WroteBack);
+    return outcome;
 }
 
 std::string draftFrom(const std::string& from, const std::string& recipients) {
@@ -231,9 +236,7 @@ TEST(OutgoingRecipients, EveryRecipientFieldCountsAndBccStaysInTheComposer) {
     for (const auto& c : cases) {
         for (const Job job : {Job::Encrypt, Job::SignAndEncrypt}) {
             const std::string draft = draftFrom("Alice <alice@example.org>", c.fields);
-            OutgoingHost outgoing(curveKeys());
-            const auto outcome = outgoing.run(draft, job);
-            ASSERT_EQ(outcome.result, Host::CommandResult::WroteBack) << c.fields;
+            const auto outcome = written(draft, job);
             const std::string armour = armourOf(outcome.source, "MESSAGE");
             EXPECT_EQ(outcome.source, encryptedMail(draft, boundaryOf(outcome.source), armour));
             for (const char* name : c.recipients) {
@@ -265,9 +268,7 @@ TEST(OutgoingEightBit, AnEightBitDraftIsReencodedBeforeSigningAndStillVerifies) 
         "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\nGr\xc3\xbc\xc3\x9f"
         "e\r\n--b\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: binary\r\n\r\n"
         "\x01\xff\xfe\r\n--b--\r\n";
-    OutgoingHost outgoing(curveKeys());
-    const auto outcome = outgoing.run(draft, Job::Sign);
-    ASSERT_EQ(outcome.result, Host::CommandResult::WroteBack);
+    const auto outcome = written(draft, Job::Sign);
     for (unsigned char c : outcome.source) ASSERT_LT(c, 0x80u) << outcome.source;
     const std::string boundary = boundaryOf(outcome.source);
     const auto parts = partsOf(outcome.source, boundary);
@@ -292,9 +293,7 @@ TEST(OutgoingEpilogue, TheDraftsEpilogueGoesWithItsParts) {
         "From: Alice <alice@example.org>\r\nTo: bob@example.org\r\nMIME-Version: 1.0\r\n"
         "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\npreamble\r\n--b\r\n"
         "Content-Type: text/plain\r\n\r\nsecret\r\n--b--\r\nepilogue secret\r\n";
-    OutgoingHost outgoing(curveKeys());
-    const auto outcome = outgoing.run(draft, Job::Encrypt);
-    ASSERT_EQ(outcome.result, Host::CommandResult::WroteBack);
+    const auto outcome = written(draft, Job::Encrypt);
     EXPECT_FALSE(has(outcome.source, "secret")) << outcome.source;
     EXPECT_FALSE(has(outcome.source, "preamble")) << outcome.source;
     const std::string armour = armourOf(outcome.source, "MESSAGE");
