@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -63,11 +62,13 @@ private:
     HostFixture m_fixture;
 };
 
-// The boundary of a PGP/MIME result; "" when the mail has none of that shape.
+// The value of the first boundary parameter of a mail; "" when it has none.
 inline std::string boundaryOf(const std::string& mail) {
-    static const std::regex shape("boundary=\"(===\\[PGP/MIME_RFC2015\\]===[0-9A-F]{8}\\.[0-9A-F]{4,}===)\"");
-    std::smatch match;
-    return std::regex_search(mail, match, shape) ? match[1].str() : "";
+    const std::string parameter = "boundary=\"";
+    const auto from = mail.find(parameter);
+    if (from == std::string::npos) return "";
+    const auto start = from + parameter.size();
+    return mail.substr(start, mail.find('"', start) - start);
 }
 
 // The armoured block of a kind ("MESSAGE", "SIGNATURE") with the line break after its end line;

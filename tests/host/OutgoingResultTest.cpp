@@ -71,6 +71,15 @@ std::string headerOf(const std::string& draft) {
     return draft.substr(0, draft.find("\r\n\r\n") + 4);
 }
 
+// The name after "micalg=pgp-", up to the end of its line.
+std::string micalgOf(const std::string& mail) {
+    const std::string parameter = "; micalg=pgp-";
+    const auto from = mail.find(parameter);
+    if (from == std::string::npos) return "";
+    const auto start = from + parameter.size();
+    return mail.substr(start, mail.find("\r\n", start) - start);
+}
+
 bool has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -122,9 +131,8 @@ TEST_P(OutgoingResult, EncryptIsMultipartEncryptedAndDecryptsToTheEntity) {
 TEST_P(OutgoingResult, SignIsMultipartSignedAndVerifiesOverTheFirstPartWithTheHashOfItsMicalg) {
     const std::string result = resultOf(Job::Sign);
     const std::string boundary = boundaryOf(result), signature = armourOf(result, "SIGNATURE");
-    std::smatch micalg;
-    ASSERT_TRUE(std::regex_search(result, micalg, std::regex("; micalg=pgp-([a-z0-9]+)\r\n"))) << result;
-    EXPECT_EQ(result, signedMail(draft().source, boundary, micalg[1], draft().entity, signature));
+    const std::string micalg = micalgOf(result);
+    EXPECT_EQ(result, signedMail(draft().source, boundary, micalg, draft().entity, signature));
     expectFooter(signature);
 
     const auto parts = partsOf(result, boundary);
@@ -133,8 +141,8 @@ TEST_P(OutgoingResult, SignIsMultipartSignedAndVerifiesOverTheFirstPartWithTheHa
     EXPECT_EQ(verified.exitCode, 0) << verified.messages;
     expectGoodSignatureByAlice(verified);
     const std::map<std::string, int> hashes = {{"sha256", 8}, {"sha384", 9}, {"sha512", 10}, {"sha224", 11}};
-    ASSERT_TRUE(hashes.contains(micalg[1])) << micalg[1];
-    EXPECT_EQ(signatureHash(verified.status), hashes.at(micalg[1]));
+    ASSERT_TRUE(hashes.contains(micalg)) << result;
+    EXPECT_EQ(signatureHash(verified.status), hashes.at(micalg));
 }
 
 TEST_P(OutgoingResult, SignAndEncryptIsMultipartEncryptedWithASignatureInside) {
@@ -214,7 +222,7 @@ TEST(OutgoingMicalg, NamesTheHashTheSigningKeyUses) {
         outgoing.answerInBatch(signer.passphrase);
         const auto outcome = outgoing.run(draftFrom(signer.userId, "To: bob@example.org\r\n"), Job::Sign);
         ASSERT_EQ(outcome.result, Host::CommandResult::WroteBack) << c.signer;
-        EXPECT_TRUE(has(outcome.source, std::string("; micalg=pgp-") + c.micalg + "\r\n")) << outcome.source;
+        EXPECT_EQ(micalgOf(outcome.source), c.micalg) << outcome.source;
         const auto parts = partsOf(outcome.source, boundaryOf(outcome.source));
         ASSERT_EQ(parts.size(), 2u);
         const auto verified = curveKeys().gnupg().verifyDetached(armourOf(parts[1], "SIGNATURE"), parts[0]);

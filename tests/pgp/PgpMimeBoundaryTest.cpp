@@ -3,19 +3,10 @@
 
 #include <cstdio>
 #include <ctime>
-#include <regex>
 
 #include "pgp/PgpMimeBoundary.h"
 
 namespace {
-
-const std::regex kShape("===\\[PGP/MIME_RFC2015\\]===([0-9A-F]{8})\\.([0-9A-F]{4,})===");
-
-unsigned numberOf(const std::string& boundary) {
-    std::smatch match;
-    EXPECT_TRUE(std::regex_match(boundary, match, kShape)) << boundary;
-    return static_cast<unsigned>(std::stoul(match[2], nullptr, 16));
-}
 
 std::string boundary(std::uint32_t seconds, unsigned number) {
     char text[64];
@@ -23,18 +14,33 @@ std::string boundary(std::uint32_t seconds, unsigned number) {
     return text;
 }
 
+struct Numbers {
+    unsigned seconds = 0;
+    unsigned number = 0;
+};
+
+// The two numbers of a boundary, which must be written as the format writes them.
+Numbers numbersOf(const std::string& made) {
+    Numbers numbers;
+    EXPECT_EQ(std::sscanf(made.c_str(), "===[PGP/MIME_RFC2015]===%8X.%X===", &numbers.seconds, &numbers.number), 2)
+        << made;
+    EXPECT_EQ(made, boundary(numbers.seconds, numbers.number));
+    return numbers;
+}
+
 TEST(PgpMimeBoundary, TimeThenANumberNoOtherBoundaryOfTheProcessHas) {
     const auto before = static_cast<std::uint32_t>(std::time(nullptr));
-    const std::string first = PgpMimeBoundary::Make({});
-    const std::string second = PgpMimeBoundary::Make({});
+    const unsigned seconds = numbersOf(PgpMimeBoundary::Make({})).seconds;
     const auto after = static_cast<std::uint32_t>(std::time(nullptr));
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(first, match, kShape)) << first;
-    const auto seconds = static_cast<std::uint32_t>(std::stoul(match[1], nullptr, 16));
     EXPECT_GE(seconds, before);
     EXPECT_LE(seconds, after);
-    EXPECT_NE(first, second);
-    EXPECT_EQ(PgpMimeBoundary::Make(0x5F5E0FF, {}).substr(0, 33), "===[PGP/MIME_RFC2015]===05F5E0FF.");
+
+    // Two results in one second share the time and differ in the number.
+    const Numbers first = numbersOf(PgpMimeBoundary::Make(0x5F5E0FF, {}));
+    const Numbers second = numbersOf(PgpMimeBoundary::Make(0x5F5E0FF, {}));
+    EXPECT_EQ(first.seconds, 0x5F5E0FFu);
+    EXPECT_EQ(second.seconds, 0x5F5E0FFu);
+    EXPECT_EQ(second.number, first.number + 1);
 }
 
 // A line of the content that begins with "--" and the boundary would end the part early.
@@ -49,7 +55,7 @@ TEST(PgpMimeBoundary, ANumberWhoseBoundaryBeginsALineOfTheContentIsPassedOver) {
         {"text\r--", "", true}, {"text --", "\r\n", false},       {"text\r\n-", "\r\n", false},
     };
     for (const auto& c : cases) {
-        const unsigned last = numberOf(PgpMimeBoundary::Make(at, {}));
+        const unsigned last = numbersOf(PgpMimeBoundary::Make(at, {})).number;
         const std::string next = boundary(at, last + 1);
         const std::string content = c.before + next + c.after;
         const std::string made = PgpMimeBoundary::Make(at, {"first part", content});
