@@ -8,7 +8,7 @@ build=${1:?usage: fuzz/run-fuzzers.sh BUILD_DIR [SECONDS]}
 seconds=${2:-60}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 corpus=$here/../../shared/corpus
-targets=(mail_fuzzer)
+targets=(mail_fuzzer address_fuzzer)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
