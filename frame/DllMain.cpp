@@ -24,8 +24,11 @@ bool Load(SharedState& state) {
     return true;
 }
 
-// Releases whatever exists, so that it also clears up after a refused load.
+// Releases whatever exists, so that it also clears up after a refused load. The worker is
+// stopped while the shared state still holds it: a job that ends meanwhile (the host skipped
+// BKC_OnExit) is handed back through it, as during BKC_OnExit.
 void Unload(SharedState& state) noexcept {
+    if (state.worker) state.worker->Stop();
     state.worker.reset();
     if (state.workerSlot != TLS_OUT_OF_INDEXES) ::TlsFree(state.workerSlot);
     state.workerSlot = TLS_OUT_OF_INDEXES;

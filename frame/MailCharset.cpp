@@ -15,6 +15,10 @@ bool IsIso2022Jp(const std::string& charset) {
     return ascii::EqualNoCase(charset, "ISO-2022-JP");
 }
 
+bool IsIso2022JpOrJapaneseDefault(const std::string& charset) {
+    return charset.empty() ? ::GetACP() == kJapaneseCodePage : IsIso2022Jp(charset);
+}
+
 // A text the host cannot convert stays as it is: it is never replaced by nothing.
 std::string Iso2022Jp(const std::string& text, BOOL encode) {
     const BkApi* api = BkApi::Instance();
@@ -26,10 +30,13 @@ std::string Iso2022Jp(const std::string& text, BOOL encode) {
 }  // namespace
 
 std::string ToMailCharset(const std::string& text, const std::string& charset) {
-    const bool convert = charset.empty() ? ::GetACP() == kJapaneseCodePage : IsIso2022Jp(charset);
-    return convert ? Iso2022Jp(text, TRUE) : text;
+    return IsIso2022JpOrJapaneseDefault(charset) ? Iso2022Jp(text, TRUE) : text;
 }
 
 std::string FromMailCharset(const std::string& text, const std::string& charset) {
     return IsIso2022Jp(charset) ? Iso2022Jp(text, FALSE) : text;
+}
+
+std::string FromComposerCharset(const std::string& text, const std::string& charset) {
+    return IsIso2022JpOrJapaneseDefault(charset) ? Iso2022Jp(text, FALSE) : text;
 }

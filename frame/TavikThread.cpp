@@ -58,8 +58,9 @@ void TavikThread::Stop() {
     if (!m_thread) return;
     if (const HWND hidden = m_hiddenWindow.load()) ::SendMessageA(hidden, WM_DESTROY, 0, 0);
     // The thread runs code of this object until its very end, and on its way there it may still
-    // send this thread messages (the end of its last job enables the job's window): they are
-    // served while waiting. Peeking serves them and leaves what was posted to this thread alone.
+    // send this thread messages (a job's hand-back runs its write-back command here; the end of
+    // its last job, or of a job it gives back, enables the job's window): they are served while
+    // waiting. Peeking serves them and leaves what was posted to this thread alone.
     const HANDLE thread = m_thread.get();
     while (::MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
         MSG message;
@@ -105,9 +106,11 @@ void TavikThread::Serve() {
 }
 
 // What the thread made goes with it: a window class left registered would point into this
-// module after it is unloaded.
+// module after it is unloaded. A job accepted but still queued when the loop ended went with the
+// window; once no post can reach the window any more, that job is given back.
 void TavikThread::Close() {
     if (const HWND hidden = m_hiddenWindow.exchange(nullptr)) ::DestroyWindow(hidden);
+    if (m_postedJob.exchange(0) != 0) EndJob();
     ::UnregisterClassA(kHiddenWindowClass, m_instance);
     if (m_context) ::PGPFreeContext(m_context);
     m_context = nullptr;
@@ -136,11 +139,15 @@ void TavikThread::RunJob(const Job& job) {
     UINT posted = job.message;
     if (!m_postedJob.compare_exchange_strong(posted, 0)) return;
     if (RunEngine(job)) HandBack(WriteBackKey(job));
+    EndJob();
+}
+
+// The window is enabled before the flag is freed: a post that follows at once disables its own
+// window for its job, which this enable must not undo.
+void TavikThread::EndJob() {
     m_jobMail.reset();
-    // Once the flag is free the next post may set another host window.
-    const HWND window = m_hostWindow;
+    ::EnableWindow(m_hostWindow, TRUE);
     ::InterlockedExchange(&m_idle, 1);
-    ::EnableWindow(window, TRUE);
 }
 
 // An engine that throws has failed the job.
@@ -187,14 +194,15 @@ bool TavikThread::Post(UINT message, HWND window, std::unique_ptr<PgpMail>& mail
     m_engine->SetMail(mail.get());
     m_jobMail = std::move(mail);
     m_postedJob = message;
-    if (!::PostMessageA(hidden, message, 0, 0)) {
-        m_postedJob = 0;
-        mail = std::move(m_jobMail);
-        ::InterlockedExchange(&m_idle, 1);
-        ::EnableWindow(window, TRUE);
-        return false;
-    }
-    return true;
+    if (::PostMessageA(hidden, message, 0, 0)) return true;
+    // The window went meanwhile, with the worker's loop. Unless the worker's end has given the
+    // job back already, it is refused and the mail stays with the caller.
+    UINT posted = message;
+    if (!m_postedJob.compare_exchange_strong(posted, 0)) return true;
+    mail = std::move(m_jobMail);
+    ::EnableWindow(window, TRUE);
+    ::InterlockedExchange(&m_idle, 1);
+    return false;
 }
 
 bool TavikThread::PostEncrypt(HWND window, std::unique_ptr<PgpMail>& mail) {

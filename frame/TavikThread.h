@@ -39,21 +39,28 @@ public:
     // worker.
     TavikThread(HINSTANCE instance, DWORD workerSlot);
     TavikThread(HINSTANCE instance, DWORD workerSlot, std::unique_ptr<Tavik> engine);
-    // Stops a worker thread that is still running: the thread must not outlive the object.
+    // Stops a worker thread that is still running: the thread must not outlive the object. The
+    // write-back commands find the worker through the shared state, so the unload stops it
+    // before it clears that pointer; a hand-back served here would find none and write nothing.
     virtual ~TavikThread();
     TavikThread(const TavikThread&) = delete;
     TavikThread& operator=(const TavikThread&) = delete;
 
     // Starts the worker thread and returns once it serves jobs, or has given up; false when
-    // the thread could not be started or is running already.
+    // the thread could not be started or is running already (a thread whose loop ended on its
+    // own counts until Stop has waited for its end). It begins idle: whatever ended the last
+    // thread's loop, that thread gave back the job it had accepted and not run.
     bool Start();
-    // Ends the worker thread and returns after its end. A job's hand-back that is in flight
-    // meanwhile is still served.
+    // Ends the worker thread and returns after its end, serving what the thread sends the
+    // calling thread meanwhile: a job that ends during the wait still gets its hand-back and
+    // enables its window.
     void Stop();
 
     // Hand a job over; true when accepted, and the job then owns the mail. A job is refused
     // while another is in flight or when the worker does not run; the mail then stays with the
-    // caller. The host window stays disabled while an accepted job runs.
+    // caller. The host window stays disabled while an accepted job runs. An accepted job that
+    // will not run, because the worker's loop ended before it, is given back as a failed job
+    // ends: its mail is deleted, its window enabled and the flag freed.
     bool PostEncrypt(HWND window, std::unique_ptr<PgpMail>& mail);
     bool PostSign(HWND window, std::unique_ptr<PgpMail>& mail);
     bool PostSignAndEncrypt(HWND window, std::unique_ptr<PgpMail>& mail);
@@ -83,6 +90,7 @@ private:
     void Serve();
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void RunJob(const Job& job);
+    void EndJob();
     bool RunEngine(const Job& job);
     int WriteBackKey(const Job& job);
     void HandBack(int key);
@@ -104,7 +112,10 @@ private:
     // What an accepted job carries from the host's thread to the worker.
     std::unique_ptr<PgpMail> m_jobMail;
     std::map<int, int> m_jobCommandIds;
-    std::atomic<UINT> m_postedJob = 0;  // the message of the accepted job not yet served
+    // The message of the accepted job not yet served. Whoever takes it (exchanging it for 0)
+    // ends that job: the worker that runs it, the loop's end that drops it, or the post whose
+    // message could not be queued.
+    std::atomic<UINT> m_postedJob = 0;
     std::atomic<bool> m_handingBack = false;
     std::binary_semaphore m_ready{0};
 

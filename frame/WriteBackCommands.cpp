@@ -33,10 +33,18 @@ void WriteWholeMail(b2mailstream& stream, const PgpMail& mail) {
     stream.flush();
 }
 
-// The text as the host shows it, in the character set of the mail the host shows.
-std::string ShownText(const BkApi& api, const PgpMail& mail) {
+// The text as the message view shows it, in the character set of the mail the host shows.
+std::string ViewText(const BkApi& api, const PgpMail& mail) {
     const std::string charset = FromHostBuffer([&](LPSTR buffer, int size) { api.BKA_GetCharSet(nullptr, buffer, size); });
     return FromMailCharset(mail.Text(), charset);
+}
+
+// The text as the composer shows it: converted back with the composer's own character set, as
+// its text was converted before the job.
+std::string ComposerText(const BkApi& api, HWND composer, const PgpMail& mail) {
+    const std::string charset =
+        FromHostBuffer([&](LPSTR buffer, int size) { api.BKA_CompGetCharSet(composer, buffer, size); });
+    return FromComposerCharset(mail.Text(), charset);
 }
 
 }  // namespace
@@ -56,7 +64,7 @@ void WINAPI WriteComposerText(HWND composer, LPARAM) {
     Guarded([&] {
         const HandBack result = CurrentHandBack();
         if (!result.mail) return;
-        result.api->BKA_CompSetText(composer, 0, ShownText(*result.api, *result.mail).c_str());
+        result.api->BKA_CompSetText(composer, 0, ComposerText(*result.api, composer, *result.mail).c_str());
     });
 }
 
@@ -73,7 +81,7 @@ void WINAPI WriteViewText(HWND, LPARAM) {
     Guarded([&] {
         const HandBack result = CurrentHandBack();
         if (!result.mail) return;
-        result.api->BKA_SetText(BKC_SETTEXT_VIEW, ShownText(*result.api, *result.mail).c_str());
+        result.api->BKA_SetText(BKC_SETTEXT_VIEW, ViewText(*result.api, *result.mail).c_str());
     });
 }
 

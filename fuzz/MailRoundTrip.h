@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-class BkMail;
+// The CR LF form of a text that the property also checks, for the tests that read the corpus.
+#include "mail/LineEnds.h"
 
-// Every lone CR and lone LF of text made CR LF.
-std::string WithCrLfLineEnds(std::string_view text);
+class BkMail;
 
 // Whether every mail of the tree that has parts was closed by its closing line in the text read
 // (the text form adds the closing lines that are missing).

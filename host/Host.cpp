@@ -5,6 +5,7 @@
 
 #include "HostExports.h"
 #include "MimeDocument.h"
+#include "win32/ThreadIdle.h"
 
 namespace b2host {
 
@@ -12,9 +13,8 @@ namespace {
 
 std::atomic<Host*> g_current{nullptr};
 
-// Posted to the main window to wake the message loop after a job's end was seen in a message
-// that the loop served on the way (a sent WM_ENABLE or write-back WM_COMMAND).
-constexpr UINT kWakeMessage = WM_APP + 1;
+// The class of the plug-in's hidden window, which receives its jobs.
+constexpr char kWorkerWindowClass[] = "TAVIKHIDECLASS";
 
 std::string ansiCharset() { return "CP" + std::to_string(::GetACP()); }
 
@@ -88,7 +88,7 @@ Host::CommandResult Host::runMenuItem(HostWindow& window, std::string_view capti
     const HWND handle = window.handle();
     m_jobs.invoking(handle);
     ::SendMessageA(handle, WM_COMMAND, MAKEWPARAM(id, 0), 0);
-    switch (m_jobs.invoked(handle)) {
+    switch (m_jobs.invoked()) {
     case JobWatch::Outcome::Refused:
         return CommandResult::Refused;
     case JobWatch::Outcome::NotStarted:
@@ -96,68 +96,28 @@ Host::CommandResult Host::runMenuItem(HostWindow& window, std::string_view capti
     case JobWatch::Outcome::Started:
         break;
     }
-    if (handle != m_main->handle() && m_jobs.reenabledWhileRunning(handle)) confirmStillRunning(handle);
-    serveUntilJobsEnd();
-    const bool wroteBack = m_jobs.wroteBack(handle);
-    m_jobs.clear();
-    return wroteBack ? CommandResult::WroteBack : CommandResult::Failed;
+    serveUntilWorkerIdle();
+    return m_jobs.wroteBack() ? CommandResult::WroteBack : CommandResult::Failed;
 }
 
-// The command re-enabled its window and the host disabled it again, so that the job's end shows
-// as an enable change; unless the job had ended in between. A main-window command on an empty
-// mail tells which: the plug-in refuses it while the job runs, and accepts it (a job that ends
-// at once, with nothing to decrypt) once the job has ended.
-void Host::confirmStillRunning(HWND window) {
-    UINT probe = 0;
-    for (UINT id : m_main->itemIds(MainWindow::kPlugInSubmenu)) {
-        const auto command = m_commands.find(static_cast<int>(id));
-        if (command && !command->description.empty() && command->target == BKC_TARGET_MAIN) {
-            probe = id;
-            break;
-        }
-    }
-    if (probe == 0) return;
-    const char* current = m_store.currentId();
-    const std::string previous = current ? current : "";
-    const std::string empty = m_store.add("");
-    m_store.setCurrent(empty);
-    m_quietStatus = true;
-    const HWND main = m_main->handle();
-    m_jobs.invoking(main);
-    ::SendMessageA(main, WM_COMMAND, MAKEWPARAM(probe, 0), 0);
-    const JobWatch::Outcome outcome = m_jobs.invoked(main);
-    m_quietStatus = false;
-    m_store.setCurrent(previous);
-    m_store.remove(empty);
-    if (outcome == JobWatch::Outcome::Started) m_jobs.ended(window);
+// The job was posted to the plug-in's worker before the command returned, so the worker is idle
+// again, waiting for messages with none queued, only once it has ended the job. What it sends
+// this thread on the way (the re-encoding request, the write-back command, the enabling of the
+// window) is served meanwhile.
+void Host::serveUntilWorkerIdle() {
+    const HWND worker = ::FindWindowExA(nullptr, nullptr, kWorkerWindowClass, nullptr);
+    const DWORD thread = worker ? ::GetWindowThreadProcessId(worker, nullptr) : 0;
+    if (thread != 0) win32::waitForThreadIdle(thread, INFINITE);
 }
-
-void Host::serveUntilJobsEnd() {
-    MSG message;
-    while (m_jobs.running() && ::GetMessageA(&message, nullptr, 0, 0) > 0) {
-        ::TranslateMessage(&message);
-        ::DispatchMessageA(&message);
-    }
-}
-
-void Host::wake() { ::PostMessageA(m_main->handle(), kWakeMessage, 0, 0); }
 
 void Host::runCommandCallback(HostWindow& window, UINT id, LPARAM parameter) {
     const auto command = m_commands.find(static_cast<int>(id));
     if (!command || command->target != window.target()) return;
-    ++m_callbackDepth;
     command->callback(window.handle(), parameter);
-    --m_callbackDepth;
-    if (command->description.empty()) {
-        m_jobs.writeBackDone(window.handle());
-        wake();
-    }
+    if (command->description.empty()) m_jobs.writeBackDone(window.handle());
 }
 
-void Host::enableChanged(HostWindow& window, bool enabled) {
-    m_jobs.enableChanged(window.handle(), enabled, m_callbackDepth > 0);
-    if (enabled) wake();
-}
+void Host::enableChanged(HostWindow& window, bool enabled) { m_jobs.enableChanged(window.handle(), enabled); }
 
 const char* Host::viewText() {
     thread_local std::string shown;
@@ -185,7 +145,7 @@ std::string Host::statusText(HWND window) const {
 
 void Host::setStatusText(HWND window, std::string text) {
     m_jobs.statusShown(window);
-    if (!m_quietStatus && m_printer) m_printer(m_converters.convert(text, "UTF-8", true).value_or(text));
+    if (m_printer) m_printer(m_converters.convert(text, "UTF-8", true).value_or(text));
     m_status[window] = std::move(text);
 }
 

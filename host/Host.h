@@ -62,8 +62,11 @@ public:
         WroteBack    // the job ended and its result was written into the host
     };
     // Invokes the menu item with this caption in the window and, when it starts a job, serves
-    // the window thread's messages until the job has ended.
+    // what the plug-in's worker sends this thread until the job has ended.
     CommandResult runMenuItem(HostWindow& window, std::string_view caption);
+    // Serves what the plug-in's worker sends this thread until the worker waits for its next job
+    // with none queued; at once when the plug-in has no worker running.
+    void serveUntilWorkerIdle();
 
     // The text of the message view: what the plug-in put there, else the current mail's text in
     // the ANSI code page. Valid until the next call on this thread.
@@ -80,9 +83,6 @@ public:
 
 private:
     void menuInit(HostWindow& window);
-    void serveUntilJobsEnd();
-    void confirmStillRunning(HWND window);
-    void wake();
 
     TextConverters m_converters;
     MailStore m_store;
@@ -94,8 +94,6 @@ private:
     std::unique_ptr<PlugIn> m_plugIn;
     std::map<HWND, std::string> m_status;
     JobWatch m_jobs;
-    int m_callbackDepth = 0;
-    bool m_quietStatus = false;
 };
 
 }  // namespace b2host

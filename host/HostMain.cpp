@@ -1,6 +1,7 @@
 // Running one b2host command line: the exit status is decided here alone.
 #include "HostMain.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "HostCommand.h"
@@ -9,9 +10,18 @@
 
 namespace b2host {
 
+namespace {
+
+// Asked for wherever it stands, also after a command.
+bool asksForHelp(const std::vector<std::string>& args) {
+    return (args.size() == 1 && args[0] == "help") || std::find(args.begin(), args.end(), "--help") != args.end();
+}
+
+}  // namespace
+
 int hostMain(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
     try {
-        if (args.size() == 1 && (args[0] == "--help" || args[0] == "help")) {
+        if (asksForHelp(args)) {
             out << HostOptions::usage();
             return 0;
         }
@@ -21,10 +31,7 @@ int hostMain(const std::vector<std::string>& args, std::istream& in, std::ostrea
             return 2;
         }
         const auto command = HostCommand::named(options.command);
-        if (!command) {
-            err << "b2host: unknown command '" << options.command << "'\n\n" << HostOptions::usage();
-            return 2;
-        }
+        if (!command) throw UsageError("unknown command '" + options.command + "' (b2host --help shows the usage)");
         CommandIo io{in, out, err};
         return command->run(options, io);
     } catch (const UsageError& e) {

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -27,6 +28,17 @@ std::string MailFiles::read(const std::optional<std::string>& path, std::istream
     }
     if (!file && !file.eof()) throw UsageError("cannot read " + *path + ": " + std::strerror(errno));
     return text;
+}
+
+void MailFiles::checkOutput(const std::optional<std::string>& path) {
+    if (!path) return;
+    const std::filesystem::path file(*path);
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        throw UsageError("cannot write " + *path + ": the folder " + folder.string() + " does not exist");
+    }
+    if (std::filesystem::is_directory(file, error)) throw UsageError("cannot write " + *path + ": it is a folder");
 }
 
 void MailFiles::write(const std::optional<std::string>& path, std::ostream& standardOutput, const std::string& text) {

@@ -12,6 +12,9 @@ class MailFiles final {
 public:
     // Throws UsageError when the input cannot be read.
     static std::string read(const std::optional<std::string>& path, std::istream& standardInput);
+    // Whether a result could go to the output at all, asked before a job runs: throws
+    // UsageError when its folder does not exist or it is a folder itself.
+    static void checkOutput(const std::optional<std::string>& path);
     // Throws UsageError when the output cannot be written.
     static void write(const std::optional<std::string>& path, std::ostream& standardOutput, const std::string& text);
 };

@@ -70,6 +70,7 @@ int MailJobCommand::run(const HostOptions& options, CommandIo& io) {
         options.arguments, composerJob ? std::vector<std::string>{"--inline", "--in", "--out"}
                                        : std::vector<std::string>{"--in", "--out"});
     const std::string mail = MailFiles::read(own.in, io.in);
+    MailFiles::checkOutput(own.out);
     HostSession session(SessionSettings::fromOptions(options, own.inlineText), io.err);
     const auto result = runJob(session, m_job, mail, io.err);
     if (!result) return 1;

@@ -1,18 +1,12 @@
 // The host's MIME work on a whole mail, through GMime.
 #include "MimeDocument.h"
 
+#include "mail/AsciiCase.h"
+#include "mail/LineEnds.h"
 
 namespace b2host {
 
 namespace {
-
-bool startsWithNoCase(std::string_view value, std::string_view word) {
-    if (value.size() < word.size()) return false;
-    for (size_t i = 0; i < word.size(); ++i) {
-        if (g_ascii_tolower(value[i]) != word[i]) return false;
-    }
-    return true;
-}
 
 // The same test as the plug-in's: a value that begins with "8bit" or "binary" counts.
 bool declaresEightBit(GMimeObject* object) {
@@ -20,17 +14,7 @@ bool declaresEightBit(GMimeObject* object) {
     if (value == nullptr) return false;
     std::string_view v(value);
     while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
-    return startsWithNoCase(v, "8bit") || startsWithNoCase(v, "binary");
-}
-
-std::string withCrLf(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 32);
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
-        out += text[i];
-    }
-    return out;
+    return ascii::StartsWithNoCase(v, "8bit") || ascii::StartsWithNoCase(v, "binary");
 }
 
 // GMime writes its own line breaks (CR LF with the DOS newline format), so content goes in with LF.
@@ -109,7 +93,7 @@ MimeDocument::Text MimeDocument::text() const {
     GObjectPtr<GMimeStream> decoded(::g_mime_stream_mem_new());
     ::g_mime_data_wrapper_write_to_stream(content, decoded.get());
     GByteArray* bytes = ::g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(decoded.get()));
-    result.bytes = withCrLf(std::string_view(reinterpret_cast<const char*>(bytes->data), bytes->len));
+    result.bytes = WithCrLfLineEnds(std::string_view(reinterpret_cast<const char*>(bytes->data), bytes->len));
     return result;
 }
 

@@ -5,6 +5,7 @@
 
 #include "MailFiles.h"
 #include "mail/BkMail.h"
+#include "pgplog/ShownText.h"
 
 namespace b2host {
 
@@ -16,11 +17,14 @@ std::string TreeCommand::treeOf(const std::string& mail) {
     return out;
 }
 
+// The values come from the mail as they stand, control characters and all: they are shown
+// replaced, so that a hostile mail cannot steer the terminal.
 void TreeCommand::describe(const BkMail& part, int depth, std::string& out) {
     out.append(static_cast<size_t>(depth) * 2, ' ');
     // A part without a Content-Type field is text/plain (RFC 2045, section 5.2).
-    out += part.ContentType().empty() ? std::string("text/plain") : part.ContentType() + "/" + part.ContentSubtype();
-    if (!part.Boundary().empty()) out += " boundary=" + part.Boundary();
+    out += part.ContentType().empty() ? std::string("text/plain")
+                                      : pgplog::ShownText(part.ContentType() + "/" + part.ContentSubtype());
+    if (!part.Boundary().empty()) out += " boundary=" + pgplog::ShownText(part.Boundary());
     out += '\n';
     for (const BkMail* child = part.FirstPart(); child != nullptr; child = child->NextPart()) {
         describe(*child, depth + 1, out);

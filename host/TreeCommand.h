@@ -14,7 +14,7 @@ public:
     int run(const HostOptions& options, CommandIo& io) override;
 
     // One line per part, two blanks of indent per level: "type/subtype" and " boundary=..."
-    // when the part has a boundary.
+    // when the part has a boundary; control characters of the values are shown as '?'.
     static std::string treeOf(const std::string& mail);
 
 private:

@@ -51,6 +51,11 @@ protected:
         // The plug-in's own module gives the string table.
         m_resources = ::LoadLibraryA("Tavik.dll");
         ASSERT_NE(m_resources, nullptr);
+        Attach();
+    }
+
+    // The frame as the host's load and BKC_OnStart leave it, with a scripted engine.
+    void Attach() {
         ASSERT_TRUE(DllMain(m_resources, DLL_PROCESS_ATTACH, nullptr));
         auto engine = std::make_unique<ScriptedEngine>();
         m_engine = engine.get();
@@ -91,8 +96,9 @@ protected:
         fakehost::Host().currentMail = id;
     }
 
-    static bool Enabled(HWND window) {
-        return PumpUntil([&] { return ::IsWindowEnabled(window) != FALSE; });
+    // The job in the window has ended: its window is enabled again and the worker is free.
+    static bool JobEnded(HWND window) {
+        return WorkerIdle(Shared().worker->HiddenWindow()) && ::IsWindowEnabled(window);
     }
 
     std::size_t JobsRun() { return m_engine->Jobs().size(); }
@@ -158,7 +164,7 @@ TEST_F(Commands, ASecondComposerGetsItsOwnEntriesAndAJobHandsBackItsIds) {
 
     m_engine->m_succeeds = true;
     fakehost::Choose(first.window, first.sign);
-    ASSERT_TRUE(Enabled(first.window));
+    ASSERT_TRUE(JobEnded(first.window));
     EXPECT_EQ(fakehost::Host().commandsReceived, std::vector<WPARAM>{static_cast<WPARAM>(second.writeSource)});
 }
 
@@ -181,7 +187,7 @@ TEST_F(Commands, AnotherJobWhileOneRunsIsRefusedInTheAskingWindow) {
 
     m_engine->m_holds = false;
     m_engine->Release();
-    ASSERT_TRUE(Enabled(composer.window));
+    ASSERT_TRUE(JobEnded(composer.window));
     EXPECT_EQ(JobsRun(), 1u);
     EXPECT_EQ(fakehost::Host().composers[other.window].source, kDraft);
 }
@@ -197,7 +203,7 @@ TEST_F(Commands, TheRefusalIsShownInTheUsersLanguage) {
     fakehost::Choose(other.window, other.encrypt);
     m_engine->m_holds = false;
     m_engine->Release();
-    ASSERT_TRUE(Enabled(composer.window));
+    ASSERT_TRUE(JobEnded(composer.window));
     win32::setUserLanguage(0x409);
 
     ASSERT_EQ(fakehost::Host().messageTexts.size(), 1u);
@@ -226,7 +232,7 @@ TEST_F(Commands, SigningKeepsTheComposerDisabledUntilTheJobEnds) {
     EXPECT_FALSE(::IsWindowEnabled(composer.window));
     m_engine->m_holds = false;
     m_engine->Release();
-    ASSERT_TRUE(Enabled(composer.window));
+    ASSERT_TRUE(JobEnded(composer.window));
     const auto jobs = m_engine->Jobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].job, "Sign");
@@ -248,7 +254,7 @@ TEST_P(ComposerCharset, TheTextIsConvertedBeforeTheJobOnlyForIso2022Jp) {
     win32::setAnsiCodePage(GetParam().codePage);
     const ComposerWindow composer = Composer(GetParam().charset, "kanji text");
     fakehost::Choose(composer.window, composer.sign);
-    ASSERT_TRUE(Enabled(composer.window));
+    ASSERT_TRUE(JobEnded(composer.window));
 
     const auto jobs = m_engine->Jobs();
     ASSERT_EQ(jobs.size(), 1u);
@@ -259,41 +265,47 @@ TEST_P(ComposerCharset, TheTextIsConvertedBeforeTheJobOnlyForIso2022Jp) {
     EXPECT_EQ(fakehost::Host().allocations, 0) << "converted texts go back to the host";
 }
 
-INSTANTIATE_TEST_SUITE_P(Charsets, ComposerCharset,
-                         testing::Values(CharsetCase{"Iso2022Jp", "ISO-2022-JP", 1252, true},
-                                         CharsetCase{"SmallLetters", "iso-2022-jp", 1252, true},
-                                         CharsetCase{"MixedCase", "Iso-2022-Jp", 932, true},
-                                         CharsetCase{"EmptyOnJapaneseSystem", "", 932, true},
-                                         CharsetCase{"EmptyElsewhere", "", 1252, false},
-                                         CharsetCase{"ShiftJis", "Shift_JIS", 932, false},
-                                         CharsetCase{"Ascii", "us-ascii", 1252, false}),
+// The way back from an inline job takes the composer's own character set and the code page, as
+// the way in did; the main window's mail (here in another set) has no say.
+TEST_P(ComposerCharset, AnInlineResultIsConvertedBackAsTheTextWasBeforeTheJob) {
+    win32::setAnsiCodePage(GetParam().codePage);
+    fakehost::Host().mailCharset = GetParam().converted ? "us-ascii" : "ISO-2022-JP";
+    const ComposerWindow composer = Composer(GetParam().charset, "kanji text");
+    m_engine->m_succeeds = true;
+    m_engine->m_pgpMime = false;
+    const bool converted = GetParam().converted;
+    m_engine->m_result = [converted](PgpMail& mail) {
+        mail.SetText(converted ? fakehost::Jis("-----BEGIN PGP SIGNED MESSAGE-----") : "-----BEGIN PGP SIGNED MESSAGE-----");
+    };
+    fakehost::Choose(composer.window, composer.sign);
+    ASSERT_TRUE(JobEnded(composer.window));
+
+    const auto& host = fakehost::Host();
+    EXPECT_EQ(host.composers.at(composer.window).text, "-----BEGIN PGP SIGNED MESSAGE-----");
+    EXPECT_EQ(host.composers.at(composer.window).source, kDraft) << "only the text is written";
+    ASSERT_EQ(host.conversions.size(), converted ? 2u : 0u);
+    for (std::size_t i = 1; i < host.conversions.size(); ++i) EXPECT_EQ(host.conversions[i].encode, FALSE);
+    EXPECT_TRUE(host.charsetQueries.empty()) << "the main window's character set is not asked for";
+    EXPECT_EQ(host.allocations, 0);
+}
+
+constexpr CharsetCase kCharsetCases[] = {
+    {"Iso2022Jp", "ISO-2022-JP", 1252, true}, {"SmallLetters", "iso-2022-jp", 1252, true},
+    {"MixedCase", "Iso-2022-Jp", 932, true},  {"EmptyOnJapaneseSystem", "", 932, true},
+    {"EmptyElsewhere", "", 1252, false},      {"ShiftJis", "Shift_JIS", 932, false},
+    {"Ascii", "us-ascii", 1252, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Charsets, ComposerCharset, testing::ValuesIn(kCharsetCases),
                          [](const testing::TestParamInfo<CharsetCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Commands, ATextTheConverterCannotTakeStaysAsItIs) {
     fakehost::Host().conversionFails = true;
     const ComposerWindow composer = Composer("ISO-2022-JP", "kanji text");
     fakehost::Choose(composer.window, composer.sign);
-    ASSERT_TRUE(Enabled(composer.window));
+    ASSERT_TRUE(JobEnded(composer.window));
     ASSERT_EQ(m_engine->Jobs().size(), 1u);
     EXPECT_EQ(m_engine->Jobs()[0].text, "kanji text");
-}
-
-TEST_F(Commands, AnInlineResultReplacesTheComposersTextConvertedBack) {
-    fakehost::Host().mailCharset = "ISO-2022-JP";
-    const ComposerWindow composer = Composer("ISO-2022-JP", "kanji text");
-    m_engine->m_succeeds = true;
-    m_engine->m_pgpMime = false;
-    m_engine->m_result = [](PgpMail& mail) { mail.SetText(fakehost::Jis("-----BEGIN PGP MESSAGE-----")); };
-    fakehost::Choose(composer.window, composer.sign);
-    ASSERT_TRUE(Enabled(composer.window));
-
-    const auto& host = fakehost::Host();
-    EXPECT_EQ(host.composers.at(composer.window).text, "-----BEGIN PGP MESSAGE-----");
-    EXPECT_EQ(host.composers.at(composer.window).source, kDraft) << "only the text is written";
-    ASSERT_EQ(host.conversions.size(), 2u);
-    EXPECT_EQ(host.conversions[1].encode, FALSE);
-    EXPECT_EQ(host.charsetQueries, std::vector<std::string>{"(null)"});
-    EXPECT_EQ(host.allocations, 0);
 }
 
 TEST_F(Commands, APgpMimeResultReplacesTheComposersMessageAndGoesToItsTop) {
@@ -309,13 +321,31 @@ TEST_F(Commands, APgpMimeResultReplacesTheComposersMessageAndGoesToItsTop) {
     EXPECT_TRUE(::IsWindowEnabled(composer.window));
 }
 
+// A host may unload the plug-in without BKC_OnExit: a job that succeeds meanwhile is handed back
+// all the same. This thread serves nothing before the unload, so the hand-back waits for it.
+TEST_F(Commands, AJobThatEndsDuringTheUnloadIsHandedBackWithOrWithoutOnExit) {
+    const std::string sealed = "Content-Type: multipart/signed\r\n\r\nsigned\r\n";
+    for (const bool onExit : {true, false}) {
+        if (!onExit) Attach();
+        const ComposerWindow composer = Composer();
+        m_engine->m_succeeds = true;
+        m_engine->m_result = [&](PgpMail& mail) { mail.Parse(sealed, ""); };
+        fakehost::Choose(composer.window, composer.sign);
+        if (onExit) BKC_OnExit();
+        DllMain(m_resources, DLL_PROCESS_DETACH, nullptr);
+
+        EXPECT_EQ(fakehost::Host().composers[composer.window].source, sealed) << "BKC_OnExit first: " << onExit;
+        EXPECT_TRUE(::IsWindowEnabled(composer.window)) << "BKC_OnExit first: " << onExit;
+    }
+}
+
 TEST_F(Commands, AMimeDecryptionWritesTempAndLeavesTheCurrentMail) {
     const MainWindow main = Main();
     StoreCurrentMail("inbox/7", kDraft);
     m_engine->m_succeeds = true;
     m_engine->m_result = [](PgpMail& mail) { mail.Parse("Content-Type: multipart/mixed\r\n\r\nopened\r\n", ""); };
     fakehost::Choose(main.window, main.decryptMime);
-    ASSERT_TRUE(Enabled(main.window));
+    ASSERT_TRUE(JobEnded(main.window));
 
     const auto& host = fakehost::Host();
     EXPECT_EQ(host.sources.at("TEMP"), "Content-Type: multipart/mixed\r\n\r\nopened\r\n");
@@ -335,7 +365,7 @@ TEST_F(Commands, AnInlineDecryptionTakesTheShownTextAndShowsItsResult) {
     m_engine->m_succeeds = true;
     m_engine->m_result = [](PgpMail& mail) { mail.SetText(fakehost::Jis("plain text")); };
     fakehost::Choose(main.window, main.decryptInline);
-    ASSERT_TRUE(Enabled(main.window));
+    ASSERT_TRUE(JobEnded(main.window));
 
     ASSERT_EQ(m_engine->Jobs().size(), 1u);
     EXPECT_EQ(m_engine->Jobs()[0].text, fakehost::Jis("-----BEGIN PGP MESSAGE-----"));
@@ -353,7 +383,7 @@ TEST_F(Commands, WithoutACurrentMailTheMainCommandsDoNothing) {
     // A job posted now is served after anything the commands could have posted.
     const ComposerWindow composer = Composer();
     fakehost::Choose(composer.window, composer.sign);
-    ASSERT_TRUE(Enabled(composer.window));
+    ASSERT_TRUE(JobEnded(composer.window));
     EXPECT_EQ(JobsRun(), 1u);
 }
 
@@ -363,7 +393,7 @@ TEST_F(Commands, WriteBacksOutsideAHandBackChangeNothing) {
     StoreCurrentMail("inbox/9", kDraft);
     // A job ran before, so the engine's last mail is gone.
     fakehost::Choose(composer.window, composer.sign);
-    ASSERT_TRUE(Enabled(composer.window));
+    ASSERT_TRUE(JobEnded(composer.window));
 
     for (const int id : {composer.writeSource, composer.writeText})
         fakehost::Choose(composer.window, id);

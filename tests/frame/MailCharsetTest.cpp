@@ -45,9 +45,31 @@ INSTANTIATE_TEST_SUITE_P(Charsets, FromMail,
                                          BackCase{"Utf8", "UTF-8", 932, false}),
                          [](const testing::TestParamInfo<BackCase>& info) { return std::string(info.param.name); });
 
+class ComposerRoundTrip : public FromMail {};
+
+// The way back from a composer mirrors the way in, code page included, so the composer's text
+// comes back as it was shown.
+TEST_P(ComposerRoundTrip, ConvertsBackWhereTheWayInConverted) {
+    win32::setAnsiCodePage(GetParam().codePage);
+    const std::string mailText = ToMailCharset("text", GetParam().charset);
+    EXPECT_EQ(mailText, GetParam().converted ? fakehost::Jis("text") : "text");
+    EXPECT_EQ(FromComposerCharset(mailText, GetParam().charset), "text");
+    EXPECT_EQ(fakehost::Host().conversions.size(), GetParam().converted ? 2u : 0u);
+    EXPECT_EQ(fakehost::Host().allocations, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Charsets, ComposerRoundTrip,
+                         testing::Values(BackCase{"Iso2022Jp", "ISO-2022-JP", 1252, true},
+                                         BackCase{"SmallLetters", "iso-2022-jp", 932, true},
+                                         BackCase{"EmptyOnJapaneseSystem", "", 932, true},
+                                         BackCase{"EmptyElsewhere", "", 1252, false},
+                                         BackCase{"Utf8", "UTF-8", 932, false}),
+                         [](const testing::TestParamInfo<BackCase>& info) { return std::string(info.param.name); });
+
 TEST_F(FromMail, ATextTheConverterCannotTakeComesBackAsItWas) {
     fakehost::Host().conversionFails = true;
     EXPECT_EQ(FromMailCharset("text", "ISO-2022-JP"), "text");
+    EXPECT_EQ(FromComposerCharset("text", "ISO-2022-JP"), "text");
     EXPECT_EQ(ToMailCharset("text", "ISO-2022-JP"), "text");
 }
 

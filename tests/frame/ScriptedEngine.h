@@ -20,6 +20,7 @@ public:
         HWND window;
         bool withContext;
         PgpMail* mail;
+        bool windowEnabled;  // the job's window, when the job began
         std::string text;    // the mail's text as the job found it
         std::string source;  // and the mail itself
     };
@@ -57,7 +58,8 @@ private:
         PgpMail* const mail = GetMail();
         {
             std::lock_guard guard(m_mutex);
-            m_jobs.push_back({job, window, context != nullptr, mail, mail ? mail->Text() : "", mail ? mail->ToString() : ""});
+            m_jobs.push_back({job, window, context != nullptr, mail, ::IsWindowEnabled(window) != FALSE,
+                              mail ? mail->Text() : "", mail ? mail->ToString() : ""});
         }
         m_begun.release();
         if (holds) m_gate.acquire();

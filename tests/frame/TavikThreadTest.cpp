@@ -2,7 +2,9 @@
 // messages, and stopping while a hand-back is in flight.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 #include "FakeHost.h"
@@ -41,10 +43,8 @@ protected:
 
     std::unique_ptr<PgpMail> Mail(std::atomic<bool>& deleted) { return std::make_unique<WatchedMail>(deleted); }
 
-    // A job ends with the host window enabled again, after its flag was freed.
-    bool JobEnded() {
-        return PumpUntil([&] { return ::IsWindowEnabled(m_host) != FALSE; });
-    }
+    // A job ends with the host window enabled again and the flag free.
+    bool JobEnded() { return WorkerIdle(m_worker->HiddenWindow()) && ::IsWindowEnabled(m_host); }
 
     DWORD m_slot = TLS_OUT_OF_INDEXES;
     HWND m_host = nullptr;
@@ -100,6 +100,31 @@ TEST_F(Worker, AFailedJobSendsNoCommandYetFreesTheFlagAndEnablesTheWindow) {
     auto mail = Mail(deleted);
     EXPECT_TRUE(m_worker->PostEncrypt(m_host, mail)) << "the flag is free again";
     ASSERT_TRUE(JobEnded());
+}
+
+// The host thread posts each job the moment the flag is free, so a post often lands while the
+// worker is still ending the job before; that end must not enable the next job's window.
+TEST_F(Worker, BackToBackJobsRunWithTheirWindowDisabledUntilEachEnds) {
+    ASSERT_TRUE(m_worker->Start());
+    constexpr std::size_t kJobs = 3000;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (std::size_t accepted = 0; accepted < kJobs;) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the worker stopped taking jobs";
+        auto mail = std::make_unique<PgpMail>();
+        if (m_worker->PostSign(m_host, mail)) {
+            ++accepted;
+            continue;
+        }
+        // Served while the job before is in flight: what its end sends this thread.
+        MSG message;
+        ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return m_engine->Jobs().size() == kJobs; }));
+    ASSERT_TRUE(JobEnded());
+
+    const auto jobs = m_engine->Jobs();
+    const auto enabled = std::count_if(jobs.begin(), jobs.end(), [](const auto& job) { return job.windowEnabled; });
+    EXPECT_EQ(enabled, 0) << "jobs that ran with their window enabled, of " << kJobs;
 }
 
 struct HandBackCase {
@@ -182,6 +207,35 @@ TEST_F(Worker, AJobIsRefusedWhenTheThreadDoesNotRunAndTheWindowStaysEnabled) {
     EXPECT_FALSE(m_worker->PostSign(m_host, mail));
     EXPECT_NE(mail, nullptr);
     EXPECT_TRUE(::IsWindowEnabled(m_host));
+}
+
+// A stray WM_QUIT ends the worker's loop with the job posted after it still queued: the job
+// never runs, and is given back as a failed one ends.
+TEST_F(Worker, AnAcceptedJobThatWillNotRunGivesBackItsFlagWindowAndMail) {
+    std::atomic<bool> deleted = false;
+    std::unique_ptr<PgpMail> mail;
+    // The post nearly always comes before the worker has taken the quit; when the worker was
+    // quicker the post is refused, and the round is tried again.
+    for (int round = 0;; ++round) {
+        ASSERT_LT(round, 100) << "the worker always took the quit first";
+        ASSERT_TRUE(m_worker->Start());
+        ASSERT_TRUE(::PostMessageA(m_worker->HiddenWindow(), WM_QUIT, 0, 0));
+        mail.reset();
+        deleted = false;
+        mail = Mail(deleted);
+        if (m_worker->PostSign(m_host, mail)) break;
+        m_worker->Stop();
+    }
+    ASSERT_TRUE(PumpUntil([&] { return deleted && ::IsWindowEnabled(m_host); }));
+    m_worker->Stop();
+    EXPECT_TRUE(m_engine->Jobs().empty());
+
+    ASSERT_TRUE(m_worker->Start());
+    std::atomic<bool> nextDeleted = false;
+    auto next = Mail(nextDeleted);
+    ASSERT_TRUE(m_worker->PostSign(m_host, next)) << "a new start begins idle";
+    ASSERT_TRUE(JobEnded());
+    EXPECT_EQ(m_engine->Jobs().size(), 1u);
 }
 
 TEST_F(Worker, StopReturnsWhileAHandBackIsInFlightAndTheHandBackIsServed) {

@@ -21,7 +21,7 @@ const char kDraft[] =
     "From: Alice <alice@example.org>\r\nTo: Bob <bob@example.org>\r\nSubject: hello\r\n"
     "Content-Type: text/plain; charset=us-ascii\r\n\r\nHello Bob\r\n";
 
-TEST(Cli, NoCommandOrAWrongOneGivesTheUsage) {
+TEST(Cli, NoCommandGivesTheUsageAndAWrongOneSaysWhereItIs) {
     const CliRun none = b2host({});
     EXPECT_EQ(none.status, 2);
     EXPECT_EQ(none.err, HostOptions::usage());
@@ -29,11 +29,37 @@ TEST(Cli, NoCommandOrAWrongOneGivesTheUsage) {
 
     const CliRun wrong = b2host({"--batch", "frobnicate"});
     EXPECT_EQ(wrong.status, 2);
-    EXPECT_EQ(wrong.err, std::string("b2host: unknown command 'frobnicate'\n\n") + HostOptions::usage());
+    EXPECT_EQ(wrong.err, "b2host: unknown command 'frobnicate' (b2host --help shows the usage)\n");
+    EXPECT_EQ(wrong.out, "");
+}
 
-    const CliRun help = b2host({"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out, HostOptions::usage());
+TEST(Cli, HelpPrintsTheUsageOnStandardOutput) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--help"}, {"help"}, {"--batch", "--help"}, {"sign", "--help"}, {"frobnicate", "--help"}}) {
+        const CliRun help = b2host(args);
+        EXPECT_EQ(help.status, 0) << args.front() << " " << args.back();
+        EXPECT_EQ(help.out, HostOptions::usage());
+        EXPECT_EQ(help.err, "");
+    }
+}
+
+// A result that could not be written is known before the job runs: no dialog asks for a
+// passphrase and no key is used for a result that would be lost.
+TEST(Cli, AnOutputThatCannotBeWrittenIsAUsageErrorBeforeTheJob) {
+    const TempFolder folder;
+    const auto draft = folder.path() / "draft.eml";
+    std::ofstream(draft, std::ios::binary) << kDraft;
+    const auto log = folder.path() / "pgp.log";
+    for (const auto& out : {folder.path() / "no" / "such" / "out.eml", folder.path()}) {
+        for (const char* command : {"encrypt", "sign", "sign-encrypt", "decrypt-mime", "decrypt-inline"}) {
+            const CliRun run = b2host({"--batch", "--log", log.string(), "--homedir", folder.path().string(), command,
+                                       "--in", draft.string(), "--out", out.string()});
+            EXPECT_EQ(run.status, 2) << command << " " << out;
+            EXPECT_EQ(lineCount(run.err), 1u) << run.err;
+            EXPECT_NE(run.err.find(out.string()), std::string::npos) << run.err;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(log)) << "the plug-in was never loaded";
 }
 
 TEST(Cli, UsageErrorsEndWithStatusTwoAndOneLine) {

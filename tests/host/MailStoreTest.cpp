@@ -66,6 +66,13 @@ TEST(HeaderFields, ReadsAndReplacesSingleFields) {
     EXPECT_EQ(HeaderFields::withValue(mail, "SUBJECT", "new"), "From: a@x\r\nSUBJECT: new\r\nTo: b@y\r\n\r\nSubject: body\r\n");
     EXPECT_EQ(HeaderFields::withValue(mail, "Cc", "c@z"),
               "From: a@x\r\nSubject: one\r\n two\r\nTo: b@y\r\nCc: c@z\r\n\r\nSubject: body\r\n");
+    EXPECT_EQ(HeaderFields::withValue(mail, "subject", ""), "From: a@x\r\nTo: b@y\r\n\r\nSubject: body\r\n");
+
+    // A field without a value is there; its value is empty.
+    const std::string bare = "X-Empty:\r\nX-Blank: \t\r\nTo: b@y \r\n\r\n";
+    EXPECT_EQ(HeaderFields::value(bare, "x-empty"), "");
+    EXPECT_EQ(HeaderFields::value(bare, "X-Blank"), "");
+    EXPECT_EQ(HeaderFields::value(bare, "To"), "b@y");
 }
 
 }  // namespace

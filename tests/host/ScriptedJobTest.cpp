@@ -36,12 +36,6 @@ public:
     std::string caption(UINT id) { return m_fixture.plugIn().text(id); }
     std::string statusLines() const { return m_fixture.statusLines(); }
 
-    // Serves the window thread until the window is enabled again.
-    void serveUntilEnabled(HWND window) {
-        MSG message;
-        while (!::IsWindowEnabled(window) && ::GetMessageA(&message, nullptr, 0, 0) > 0) ::DispatchMessageA(&message);
-    }
-
 private:
     HostFixture m_fixture;
     ScriptedEngine* m_engine = nullptr;
@@ -65,21 +59,31 @@ TEST(ScriptedJob, ASucceedingComposerJobWritesTheMailBackIntoTheComposer) {
     }
 }
 
-// The composer stays usable while encryption runs, so the host confirms the job's end with a
-// main-window command; whether the job is still held or already released, the hand-back counts.
-TEST(ScriptedJob, AnEncryptionThatEndsLaterIsStillSeenToEnd) {
-    for (int round = 0; round < 20; ++round) {
-        ScriptedHost scripted;
-        scripted.engine().m_succeeds = true;
-        scripted.engine().m_holds = true;
-        ComposerWindow& composer = scripted.host().openComposer(kDraft);
-        std::thread releaser([&] {
-            scripted.engine().m_begun.acquire();
-            scripted.engine().Release();
-        });
-        EXPECT_EQ(scripted.host().runMenuItem(composer, scripted.caption(40)), Host::CommandResult::WroteBack);
-        releaser.join();
-        EXPECT_EQ(scripted.statusLines(), "");
+// The composer stays usable while encryption runs, so its enabling tells nothing of the job's
+// end. Whether the job is still held or has ended when the command returns, the host waits for
+// it and counts its hand-back, and the plug-in sees nothing but the one command: no job of the
+// host's own, no refusal shown in another window.
+TEST(ScriptedJob, AnEncryptionIsSeenToEndWithoutAnyOtherCommand) {
+    for (const bool holds : {true, false}) {
+        for (int round = 0; round < 10; ++round) {
+            ScriptedHost scripted;
+            Host& host = scripted.host();
+            host.store().setCurrent(host.store().add(kDraft));
+            scripted.engine().m_succeeds = true;
+            scripted.engine().m_holds = holds;
+            ComposerWindow& composer = host.openComposer(kDraft);
+            std::thread releaser([&] {
+                if (!holds) return;
+                scripted.engine().m_begun.acquire();
+                scripted.engine().Release();
+            });
+            EXPECT_EQ(host.runMenuItem(composer, scripted.caption(40)), Host::CommandResult::WroteBack);
+            releaser.join();
+            EXPECT_EQ(scripted.engine().Jobs().size(), 1u) << "held: " << holds;
+            EXPECT_EQ(host.statusText(host.mainWindow().handle()), "") << "held: " << holds;
+            EXPECT_EQ(scripted.statusLines(), "");
+            EXPECT_TRUE(::IsWindowEnabled(composer.handle()));
+        }
     }
 }
 
@@ -102,7 +106,8 @@ TEST(ScriptedJob, ASecondJobWhileOneRunsIsRefusedWithTheStatusText) {
     EXPECT_TRUE(::IsWindowEnabled(second.handle()));
 
     scripted.engine().Release();
-    scripted.serveUntilEnabled(first.handle());
+    host.serveUntilWorkerIdle();
+    EXPECT_TRUE(::IsWindowEnabled(first.handle()));
     scripted.engine().m_holds = false;
     EXPECT_EQ(host.runMenuItem(second, scripted.caption(41)), Host::CommandResult::Failed);
     EXPECT_EQ(scripted.engine().Jobs().size(), 2u);
@@ -139,18 +144,35 @@ TEST(ScriptedJob, InlineTextsGoIntoIso2022JpBeforeTheJobAndBackAfterIt) {
     EXPECT_EQ(host.store().sourceCopy(current)->find("Subject: j"), 0u);
 }
 
-// The text write-back of a composer takes the charset of the current mail, not the composer's.
+// An inline job in a Japanese composer (ISO-2022-JP named, or no charset on code page 932): the
+// text goes into ISO-2022-JP before the job and comes back from it after, so the composer shows
+// it as before.
 TEST(ScriptedJob, AnInlineComposerWriteBackKeepsAJapaneseComposersText) {
-    ScriptedHost scripted(true);
-    Host& host = scripted.host();
-    scripted.engine().m_succeeds = true;
-    scripted.engine().m_pgpMime = false;
-    ComposerWindow& composer = host.openComposer(
-        "Subject: j\r\nContent-Type: text/plain; charset=ISO-2022-JP\r\n\r\n\x1b$B$3$s$K$A$O\x1b(B\r\n");
-    const std::string shown = composer.message().text();
-    EXPECT_EQ(host.runMenuItem(composer, scripted.caption(41)), Host::CommandResult::WroteBack);
-    EXPECT_EQ(Iso2022JpCalls::calls.size(), 1u);
-    EXPECT_EQ(std::string(composer.message().text()), shown);
+    const std::string jis = "\x1b$B$3$s$K$A$O\x1b(B\r\n";
+    const std::string shiftJis = test::inCharset("こんにちは\r\n", "CP932");
+    struct Case {
+        const char* contentType;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"text/plain; charset=ISO-2022-JP", jis},
+        {"text/plain", shiftJis},
+    };
+    for (const Case& c : cases) {
+        ScriptedHost scripted(true);
+        Host& host = scripted.host();
+        scripted.engine().m_succeeds = true;
+        scripted.engine().m_pgpMime = false;
+        ComposerWindow& composer =
+            host.openComposer(std::string("Subject: j\r\nContent-Type: ") + c.contentType + "\r\n\r\n" + c.body);
+        const std::string shown = composer.message().text();
+        ASSERT_EQ(shown, shiftJis) << c.contentType;
+        EXPECT_EQ(host.runMenuItem(composer, scripted.caption(41)), Host::CommandResult::WroteBack);
+        ASSERT_EQ(Iso2022JpCalls::calls.size(), 2u) << c.contentType;
+        EXPECT_EQ(Iso2022JpCalls::calls[1], std::make_pair(jis, BOOL(0))) << c.contentType;
+        EXPECT_EQ(std::string(composer.message().text()), shown) << c.contentType;
+        EXPECT_EQ(MimeDocument(composer.message().sourceCopy()).text().bytes, c.body) << c.contentType;
+    }
 }
 
 }  // namespace

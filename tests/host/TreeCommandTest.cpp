@@ -111,5 +111,15 @@ TEST(TreeCommand, IndentsTwoBlanksPerLevelAndNamesBoundaries) {
               "  application/pdf\n");
 }
 
+// Values with control characters, as a hostile mail may hold them (escapes that clear the
+// screen or set the terminal's title), are shown with those replaced.
+TEST(TreeCommand, ShowsControlCharactersOfTheValuesReplaced) {
+    const std::string mail =
+        "Content-Type: multipart/mixed; boundary=\"b\x1b[2J\x07\x7f\"\r\n\r\n"
+        "--b\x1b[2J\x07\x7f\r\nContent-Type: text/x\x1b]0\x08\r\n\r\nx\r\n"
+        "--b\x1b[2J\x07\x7f--\r\n";
+    EXPECT_EQ(TreeCommand::treeOf(mail), "multipart/mixed boundary=b?[2J??\n  text/x?]0?\n");
+}
+
 }  // namespace
 }  // namespace b2host

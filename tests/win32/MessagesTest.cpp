@@ -1,6 +1,7 @@
-// Windows, queues and messages: creation, posting and WM_QUIT, and SendMessageA across threads,
-// which must block until the target thread has run the window procedure, must serve what is sent
-// to the waiting thread meanwhile, and must give up when the target thread is gone.
+// Windows, queues and messages: creation, finding windows, posting and WM_QUIT, SendMessageA
+// across threads, which must block until the target thread has run the window procedure, must
+// serve what is sent to the waiting thread meanwhile, and must give up when the target thread is
+// gone, and the wait for another thread to fall idle.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "win32/ThreadIdle.h"
 
 namespace {
 
@@ -428,6 +431,120 @@ TEST(Windows, OnlyTheOwnerThreadDestroysAWindow) {
     EXPECT_FALSE(::DestroyWindow(target.window()));
     EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
     EXPECT_TRUE(::IsWindow(target.window()));
+}
+
+TEST(Windows, FindWindowExSearchesTopLevelMessageOnlyOrChildWindowsInTheirOrder) {
+    WNDCLASSA findMe{};
+    findMe.lpfnWndProc = ::DefWindowProcA;
+    findMe.hInstance = testInstance();
+    findMe.lpszClassName = "FindMe";
+    const ATOM atom = ::RegisterClassA(&findMe);
+    ASSERT_NE(atom, 0);
+    const auto make = [](const char* title, HWND parent, DWORD style = 0) {
+        return ::CreateWindowExA(0, "FindMe", title, style, 0, 0, 0, 0, parent, nullptr, testInstance(), nullptr);
+    };
+    const HWND one = make("one", nullptr);
+    const HWND hidden = make("hidden", HWND_MESSAGE);
+    const HWND two = make("two", nullptr);
+    const HWND child = make("child", one, WS_CHILD);
+    registerTestClass();
+    const HWND other = makeWindow(nullptr);
+
+    struct Case {
+        HWND parent, after;
+        LPCSTR className, title;
+        HWND found;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "FindMe", nullptr, one},
+        {nullptr, one, "FindMe", nullptr, two},
+        {nullptr, two, "FindMe", nullptr, nullptr},
+        {nullptr, nullptr, "findme", "TWO", two},
+        {nullptr, nullptr, MAKEINTATOM(atom), nullptr, one},
+        {nullptr, nullptr, "FindMe", "child", nullptr},
+        {HWND_MESSAGE, nullptr, "FindMe", nullptr, hidden},
+        {HWND_MESSAGE, nullptr, "FindMe", "one", nullptr},
+        {one, nullptr, nullptr, nullptr, child},
+        {two, nullptr, nullptr, nullptr, nullptr},
+        {nullptr, nullptr, "NoSuchClass", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.className == nullptr ? "(any)"
+                                              : c.className == MAKEINTATOM(atom) ? "(atom)"
+                                                                                  : c.className) +
+                                 " " + (c.title == nullptr ? "(any)" : c.title);
+        EXPECT_EQ(::FindWindowExA(c.parent, c.after, c.className, c.title), c.found) << what;
+    }
+    EXPECT_NE(::FindWindowExA(nullptr, nullptr, nullptr, nullptr), nullptr) << "any top-level window";
+    EXPECT_EQ(::FindWindowExA(reinterpret_cast<HWND>(0x1234), nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+
+    for (const HWND window : {other, child, two, hidden, one}) ::DestroyWindow(window);
+    EXPECT_EQ(::FindWindowExA(nullptr, nullptr, "FindMe", nullptr), nullptr);
+    ::UnregisterClassA("FindMe", testInstance());
+}
+
+// What the host waits for after it has handed the plug-in's worker a job: the worker has served
+// all that was queued, sending to the waiting thread on the way, and waits for more.
+TEST(Idle, TheWaitReturnsOnceTheThreadHasServedItsQueueAndServesWhatItSendsMeanwhile) {
+    registerTestClass();
+    std::atomic<int> asked{0}, servedHere{0};
+    const Behaviour host = [&](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message != kAskBack) return std::nullopt;
+        ++servedHere;
+        return 0;
+    };
+    const HWND hostWindow = makeWindow(&host);
+    WindowThread worker([&](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message != kAsk) return std::nullopt;
+        ::Sleep(2);
+        ::SendMessageA(hostWindow, kAskBack, 0, 0);
+        ++asked;
+        return 0;
+    });
+    constexpr int kAsks = 20;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < kAsks; ++i) ASSERT_TRUE(::PostMessageA(worker.window(), kAsk, 0, 0));
+        EXPECT_EQ(win32::waitForThreadIdle(worker.id(), INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
+        EXPECT_EQ(asked, (round + 1) * kAsks);
+        EXPECT_EQ(servedHere, (round + 1) * kAsks);
+    }
+    EXPECT_EQ(win32::waitForThreadIdle(worker.id(), 0), static_cast<DWORD>(WAIT_OBJECT_0)) << "still idle";
+    ::DestroyWindow(hostWindow);
+}
+
+// A thread outside GetMessageA is not idle, whatever its queue holds; one that ends while waited
+// for ends the wait.
+TEST(Idle, AThreadBusyElsewhereIsNotIdleAndOneThatEndsFailsTheWait) {
+    registerTestClass();
+    std::latch release{1};
+    WindowThread busy({}, [&](HWND) { release.wait(); });
+    EXPECT_EQ(win32::waitForThreadIdle(busy.id(), 30), static_cast<DWORD>(WAIT_TIMEOUT));
+    release.count_down();
+    EXPECT_EQ(win32::waitForThreadIdle(busy.id(), INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
+
+    Unserved unserved;
+    const HANDLE thread = ::CreateThread(nullptr, 0, makeWindowWaitAndEnd, &unserved, 0, nullptr);
+    unserved.made.wait();
+    const DWORD id = ::GetWindowThreadProcessId(unserved.window, nullptr);
+    // Lets the wait below begin before the end; either order must fail it.
+    std::thread releaser([&] {
+        ::Sleep(30);
+        unserved.release.count_down();
+    });
+    EXPECT_EQ(win32::waitForThreadIdle(id, INFINITE), static_cast<DWORD>(WAIT_FAILED));
+    releaser.join();
+    ::WaitForSingleObject(thread, INFINITE);
+    ::CloseHandle(thread);
+}
+
+TEST(Idle, TheWaitFailsForTheCallingThreadAndThreadsWithoutAQueue) {
+    EXPECT_EQ(win32::waitForThreadIdle(::GetCurrentThreadId(), 0), static_cast<DWORD>(WAIT_FAILED));
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    DWORD queueless = 0;
+    std::thread([&] { queueless = ::GetCurrentThreadId(); }).join();
+    EXPECT_EQ(win32::waitForThreadIdle(queueless, INFINITE), static_cast<DWORD>(WAIT_FAILED));
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_INVALID_THREAD_ID));
 }
 
 }  // namespace

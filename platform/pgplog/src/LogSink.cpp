@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "pgplog/ShownText.h"
+
 namespace {
 
 int Descriptor(int file) {
@@ -23,10 +25,6 @@ bool WriteAll(int descriptor, std::string_view data) {
         data.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
-}
-
-bool IsShownControl(unsigned char c) {
-    return (c < 0x20 && c != '\t') || c == 0x7f;
 }
 
 }  // namespace
@@ -70,7 +68,7 @@ std::string LogSink::Entry(std::string_view stamp, std::string_view message) {
             // A line end that closes the message ends the entry.
             if (i + 1 < message.size()) entry += '\n' + indent;
         } else {
-            entry += IsShownControl(c) ? '?' : static_cast<char>(c);
+            entry += pgplog::IsReplacedControl(c) ? '?' : static_cast<char>(c);
         }
     }
     entry += '\n';

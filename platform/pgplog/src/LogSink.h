@@ -23,8 +23,8 @@ public:
 
     // The entry of a message: the stamp and the first line, then each further line indented
     // under the first, so that only an entry's first line starts at the margin. Line ends of
-    // any kind become "\n"; control characters of the message are shown as '?', so that a
-    // text from a mail cannot forge entries or steer a terminal.
+    // any kind become "\n"; the other control characters of the message are shown as '?', as
+    // ShownText shows them, so that a text from a mail cannot forge entries or steer a terminal.
     static std::string Entry(std::string_view stamp, std::string_view message);
     // The local date and time, "2026-12-18 10:36:26".
     static std::string Now();

@@ -256,6 +256,7 @@ typedef struct tagCREATESTRUCTA {
 #define GWLP_USERDATA (-21)
 
 #define HWND_MESSAGE ((HWND)(LONG_PTR)-3)
+#define MAKEINTATOM(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
 
 // ---- Menus -------------------------------------------------------------------------------------
 
@@ -380,6 +381,7 @@ BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable);
 BOOL WINAPI IsWindowEnabled(HWND hWnd);
 HWND WINAPI GetParent(HWND hWnd);
 DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId);
+HWND WINAPI FindWindowExA(HWND hWndParent, HWND hWndChildAfter, LPCSTR lpszClass, LPCSTR lpszWindow);
 LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex);
 BOOL WINAPI SetWindowTextA(HWND hWnd, LPCSTR lpString);
@@ -444,6 +446,7 @@ typedef CREATESTRUCTA CREATESTRUCT;
 #define UnregisterClass UnregisterClassA
 #define CreateWindowEx CreateWindowExA
 #define CreateWindow CreateWindowA
+#define FindWindowEx FindWindowExA
 #define SetWindowLongPtr SetWindowLongPtrA
 #define GetWindowLongPtr GetWindowLongPtrA
 #define SetWindowText SetWindowTextA

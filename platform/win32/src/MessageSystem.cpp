@@ -31,6 +31,11 @@ bool hasInput(const ThreadQueue& queue, DWORD wakeMask) {
     return ((wakeMask & QS_SENDMESSAGE) && !queue.sent.empty()) || ((wakeMask & QS_POSTMESSAGE) && queue.newPosted);
 }
 
+// Blocked in GetMessageA with nothing in its queue: what WaitForInputIdle waits for.
+bool isIdle(const ThreadQueue& queue) {
+    return queue.waitsForMessages && queue.sent.empty() && queue.posted.empty() && !queue.quit;
+}
+
 // Threads that end without going through CreateThread's end (the main thread, std::thread) still
 // give up their windows when their thread-local objects go.
 struct ThreadEnd {
@@ -125,6 +130,7 @@ HWND MessageSystem::createWindow(const CREATESTRUCTA& create) {
     // For a child window the menu argument is its id, not a menu.
     const HMENU menu = (style & WS_CHILD) ? nullptr : create.hMenu;
     Window record{thread, windowClass->atom, windowClass->procedure, create.hInstance, parent, menu};
+    record.messageOnly = create.hwndParent == HWND_MESSAGE;
     record.enabled = (style & WS_DISABLED) == 0;
     record.visible = (style & WS_VISIBLE) != 0;
     m_windows.emplace(window, std::move(record));
@@ -304,7 +310,10 @@ int MessageSystem::get(MSG& message, HWND filter, UINT first, UINT last, bool re
             return 1;
         }
         if (!wait) return 0;
+        queue->waitsForMessages = true;
+        wakeWatchers();
         queue->wake.wait(lock);
+        queue->waitsForMessages = false;
     }
 }
 
@@ -333,19 +342,82 @@ DWORD MessageSystem::waitForThreadsOrInput(const std::vector<std::shared_ptr<Thr
         if (!result && hasInput(*queue, wakeMask)) result = WAIT_OBJECT_0 + static_cast<DWORD>(threads.size());
         return result.has_value();
     };
-    queue->waitsForThreads = true;
+    ++queue->watchesThreads;
     if (milliseconds == INFINITE)
         queue->wake.wait(lock, ready);
     else
         queue->wake.wait_until(lock, deadline, ready);
-    queue->waitsForThreads = false;
+    --queue->watchesThreads;
     return result.value_or(WAIT_TIMEOUT);
 }
 
 void MessageSystem::threadEnded() {
     std::lock_guard lock(m_mutex);
+    wakeWatchers();
+}
+
+void MessageSystem::wakeWatchers() {
     for (const auto& [id, queue] : m_queues)
-        if (queue->waitsForThreads) queue->wake.notify_all();
+        if (queue->watchesThreads > 0) queue->wake.notify_all();
+}
+
+DWORD MessageSystem::waitForIdle(DWORD thread, DWORD milliseconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    std::unique_lock lock(m_mutex);
+    const DWORD self = currentThreadId();
+    if (thread == self) {
+        ::SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    const auto queue = queueOf(self);
+    ++queue->watchesThreads;
+    DWORD result = WAIT_TIMEOUT;
+    for (;;) {
+        // What the other thread sends here may be what it waits for before it can fall idle.
+        if (!queue->sent.empty()) {
+            serveOneSent(lock, *queue);
+            continue;
+        }
+        const auto other = m_queues.find(thread);
+        if (other == m_queues.end()) {
+            ::SetLastError(ERROR_INVALID_THREAD_ID);
+            result = WAIT_FAILED;
+            break;
+        }
+        if (isIdle(*other->second)) {
+            result = WAIT_OBJECT_0;
+            break;
+        }
+        if (milliseconds == INFINITE)
+            queue->wake.wait(lock);
+        else if (queue->wake.wait_until(lock, deadline) == std::cv_status::timeout)
+            break;
+    }
+    --queue->watchesThreads;
+    return result;
+}
+
+HWND MessageSystem::findWindow(HWND parent, HWND after, LPCSTR className, LPCSTR title) {
+    std::lock_guard lock(m_mutex);
+    const bool messageOnly = parent == HWND_MESSAGE;
+    if (messageOnly) parent = nullptr;
+    if (parent != nullptr && m_windows.count(parent) == 0) {
+        ::SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    const auto classMatches = [&](ATOM atom) {
+        if (className == nullptr) return true;
+        if (isAtom(className)) return atom == reinterpret_cast<uintptr_t>(className);
+        const auto c = std::find_if(m_classes.begin(), m_classes.end(), [&](const WindowClass& wc) { return wc.atom == atom; });
+        return c != m_classes.end() && equalIgnoringCase(c->name, className);
+    };
+    // Handles grow as windows are made, so the map's order is the order of making.
+    for (auto it = after == nullptr ? m_windows.begin() : m_windows.upper_bound(after); it != m_windows.end(); ++it) {
+        const Window& w = it->second;
+        if (w.parent != parent || w.messageOnly != messageOnly || w.destroying) continue;
+        if (classMatches(w.atom) && (title == nullptr || equalIgnoringCase(w.text, title))) return it->first;
+    }
+    return nullptr;
 }
 
 void MessageSystem::endThread() {
@@ -359,6 +431,8 @@ void MessageSystem::endThread() {
     for (HWND window : windows) forget(window);
     const auto queue = found->second;
     m_queues.erase(found);
+    // Those waiting for this thread to fall idle wait no more.
+    wakeWatchers();
     for (const auto& sent : queue->sent) {
         sent->result = 0;
         sent->answered = true;

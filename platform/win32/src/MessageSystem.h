@@ -57,6 +57,14 @@ public:
                                 DWORD wakeMask);
     // A thread has ended: those waiting in waitForThreadsOrInput look again.
     void threadEnded();
+    // Waits until the thread waits in GetMessageA with an empty queue (WAIT_OBJECT_0), serving
+    // what is sent to the calling thread meanwhile; WAIT_TIMEOUT, or WAIT_FAILED when the thread
+    // has no queue (never had one or has ended) or is the calling thread.
+    DWORD waitForIdle(DWORD thread, DWORD milliseconds);
+    // Top-level windows (parent null), message-only windows (HWND_MESSAGE) or the children of a
+    // window, in the order they were made: the first after `after` (null: from the start) of the
+    // class (name or atom; null: any) and title (null: any).
+    HWND findWindow(HWND parent, HWND after, LPCSTR className, LPCSTR title);
 
     // Ends the calling thread's queue: its windows are destroyed without messages, what was sent
     // to them is answered with 0 and what was posted is dropped.
@@ -68,6 +76,8 @@ private:
     const WindowClass* findClass(LPCSTR name, HINSTANCE instance) const;
     bool isWithin(HWND window, HWND ancestor) const;
     void serveOneSent(std::unique_lock<std::mutex>& lock, ThreadQueue& queue);
+    // Wakes the waits that watch other threads.
+    void wakeWatchers();
     // Runs the window's procedure on the calling thread, with the lock released meanwhile.
     LRESULT deliver(std::unique_lock<std::mutex>& lock, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void forget(HWND window);

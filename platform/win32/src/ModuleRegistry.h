@@ -1,7 +1,10 @@
 // The modules of the process as the Win32 loader keeps them: the host executable and the
 // libraries loaded from the library folder, each with its reference count. Loading and unloading
 // run under one recursive loader lock, which is held while a module's DllMain runs, so that a
-// DllMain can itself load another module.
+// DllMain can itself load or free another module while other threads' loads wait. Unlike Win32's,
+// the lock is not taken when a thread starts or ends (no DllMain hears of threads), so a DllMain
+// may wait for a thread's end, as the plug-in's unload waits for its worker, as long as that
+// thread neither loads nor frees a module meanwhile.
 #pragma once
 
 #include <windows.h>

@@ -14,6 +14,7 @@
 #include "MessageSystem.h"
 #include "ThreadIdentity.h"
 #include "TlsSlots.h"
+#include "win32/ThreadIdle.h"
 
 using win32::guarded;
 using win32::guardedVoid;
@@ -93,6 +94,10 @@ extern "C" DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pH
         }
         return win32::MessageSystem::instance().waitForThreadsOrInput(threads, dwMilliseconds, dwWakeMask);
     });
+}
+
+DWORD win32::waitForThreadIdle(DWORD threadId, DWORD milliseconds) {
+    return guarded<DWORD>(WAIT_FAILED, [&] { return MessageSystem::instance().waitForIdle(threadId, milliseconds); });
 }
 
 extern "C" BOOL WINAPI GetExitCodeThread(HANDLE hThread, LPDWORD lpExitCode) {

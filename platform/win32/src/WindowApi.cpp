@@ -125,6 +125,12 @@ extern "C" DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessI
     return thread;
 }
 
+extern "C" HWND WINAPI FindWindowExA(HWND hWndParent, HWND hWndChildAfter, LPCSTR lpszClass, LPCSTR lpszWindow) {
+    return guarded<HWND>(nullptr, [&] {
+        return MessageSystem::instance().findWindow(hWndParent, hWndChildAfter, lpszClass, lpszWindow);
+    });
+}
+
 extern "C" LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
     LONG_PTR before = 0;
     bool known = true;

@@ -25,6 +25,7 @@ struct Window {
     HINSTANCE instance;
     HWND parent;
     HMENU menu;
+    bool messageOnly = false;  // made with HWND_MESSAGE as its parent
     bool enabled = true;
     bool visible = false;
     bool destroying = false;
@@ -53,8 +54,11 @@ struct ThreadQueue {
     int quitCode = 0;
     // Posted (or WM_QUIT) since the thread last looked at its queue: QS_POSTMESSAGE input.
     bool newPosted = false;
-    // In MsgWaitForMultipleObjects, to be woken when a thread ends.
-    bool waitsForThreads = false;
+    // Blocked in GetMessageA, for lack of anything to take.
+    bool waitsForMessages = false;
+    // How many waits of this thread (MsgWaitForMultipleObjects, waitForThreadIdle, nested in
+    // the messages it serves) are to be woken when another thread ends or falls idle.
+    int watchesThreads = 0;
 };
 
 }  // namespace win32
