@@ -8,7 +8,7 @@ set -euo pipefail
 build=${1:?usage: fuzz/run-fuzzers.sh BUILD_DIR [SECONDS]}
 seconds=${2:-60}
 corpus=${TAVIK_CORPUS_DIR:-$(sed -n 's/^TAVIK_CORPUS_DIR:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)}
-targets=(mail_fuzzer)
+targets=(mail_fuzzer address_fuzzer)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -61,7 +61,8 @@ public:
     // Outgoing: addresses and keys.
     virtual void CollectAddresses(AddressList& list, const std::string& headerValue);
     virtual bool FindKeys(const AddressList& list, PGPContextRef context, PGPKeySetRef* keys);
-    // The micalg name of the signing key's hash, with its terminator, into name (16 bytes).
+    // The micalg name of the signing key's hash, with its terminator, into name (room for
+    // MicAlg::kNameSize bytes); false for a hash that has no such name.
     virtual bool MicAlgName(PGPKeyRef signingKey, char* name);
 
     // Signing times as text.

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "CliRun.h"
 #include "Corpus.h"
-#include "HostMain.h"
 #include "HostOptions.h"
 #include "TempFolder.h"
 #include "TreeCommand.h"
@@ -14,24 +14,13 @@
 namespace b2host {
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun b2host(std::vector<std::string> args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    const int status = hostMain(args, in, out, err);
-    return {status, out.str(), err.str()};
-}
+using test::b2host;
+using test::CliRun;
+using test::lineCount;
 
 const char kDraft[] =
     "From: Alice <alice@example.org>\r\nTo: Bob <bob@example.org>\r\nSubject: hello\r\n"
     "Content-Type: text/plain; charset=us-ascii\r\n\r\nHello Bob\r\n";
-
-size_t lineCount(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
 TEST(Cli, NoCommandGivesTheUsageAndAWrongOneSaysWhereItIs) {
     const CliRun none = b2host({});
@@ -108,7 +97,8 @@ TEST(Cli, LanguageComesFromTheEnvironmentUnlessGiven) {
     EXPECT_EQ(given.out.find("B2のGUI版"), std::string::npos);
 }
 
-// The engine cannot do the jobs yet: each command ends with status 1 and writes nothing.
+// With no keys in the key ring folder no job can succeed: each command ends with status 1 and
+// writes nothing.
 TEST(Cli, AJobWithoutAResultWritesNothingAndEndsWithStatusOne) {
     const TempFolder folder;
     const auto draft = folder.path() / "draft.eml";
@@ -187,8 +177,12 @@ TEST(Cli, DemoShowsEachStepAndRemovesItsKeyRing) {
     EXPECT_FALSE(std::filesystem::exists(ring));
     EXPECT_NE(run.out.find("2. Made a key pair for Alice Demo"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("2. Made a key pair for Bob Demo"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("4. \"Sign And Encrypt\" in the composer, as PGP/MIME:\n"
+                           "    multipart/encrypted boundary====[PGP/MIME_RFC2015]==="),
+              std::string::npos)
+        << run.out;
     EXPECT_TRUE(run.out.find("Demo complete") != std::string::npos ||
-                run.out.find("Demo incomplete: step 4 (sign and encrypt)") != std::string::npos)
+                run.out.find("Demo incomplete: step 5 (decrypt and verify)") != std::string::npos)
         << run.out;
 }
 

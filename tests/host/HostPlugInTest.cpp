@@ -79,8 +79,8 @@ TEST(HostPlugIn, MenuTypesOtherThanMainAndComposerAddNothing) {
     EXPECT_EQ(fixture.host().mainWindow().captions(MainWindow::kPlugInSubmenu), mainBefore);
 }
 
-// Every job fails in this round of the engine: each must end, hand nothing back, and leave the
-// windows usable and the mails as they were. Repeated, since a job's end races the host.
+// With an empty key ring every job fails: each must end, hand nothing back, and leave the windows
+// usable and the mails as they were. Repeated, since a job's end races the host.
 TEST(HostPlugIn, EveryJobEndsAndAFailedOneLeavesEverythingAsItWas) {
     HostFixture fixture;
     Host& host = fixture.host();

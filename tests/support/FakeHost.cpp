@@ -137,7 +137,11 @@ LPSTR WINAPI ISO_2022_JP(LPCSTR text, BOOL encode) {
 LPSTR WINAPI Unconverted(LPCSTR, BOOL) { return nullptr; }
 LPSTR WINAPI NoTransfer(LPCSTR, int, int*, BOOL) { return nullptr; }
 LPSTR WINAPI MIMEHeader(LPCSTR, LPSTR, int, BOOL) { return nullptr; }
-LPSTR WINAPI SerializeRcpts(LPCSTR) { return nullptr; }
+// The value as it stands: the plug-in's own tokenizer then meets the field as written.
+LPSTR WINAPI SerializeRcpts(LPCSTR addresses) {
+    Host().serializedRecipients.push_back(addresses ? addresses : "(null)");
+    return addresses ? NewText(addresses) : nullptr;
+}
 BOOL WINAPI Connect(BOOL) { return FALSE; }
 
 template <class Function>

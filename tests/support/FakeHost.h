@@ -54,6 +54,7 @@ struct State {
     std::string shownText;                       // BKA_GetText
     std::vector<std::string> viewTexts;          // BKA_SetText(-2, ...)
     std::vector<Conversion> conversions;         // BKA_ISO_2022_JP
+    std::vector<std::string> serializedRecipients;  // what BKA_SerializeRcpts got, "(null)" for none
     bool conversionFails = false;                // BKA_ISO_2022_JP returns no text
     std::vector<WPARAM> commandsReceived;        // WM_COMMAND ids that host windows got
     int allocations = 0;                         // BKA_Alloc blocks not yet freed

@@ -113,6 +113,10 @@ TEST_F(Resources, LocaleQueriesFollowTheSettings) {
     EXPECT_EQ(::GetACP(), 932u);
     EXPECT_EQ(::GetUserDefaultLangID(), 0x411);
     EXPECT_EQ(::GetUserDefaultLCID(), 0x411u);
+    for (const BYTE lead : {0x81, 0x9F, 0xE0, 0xFC}) EXPECT_TRUE(::IsDBCSLeadByte(lead)) << int(lead);
+    for (const BYTE other : {0x00, 0x41, 0x80, 0xA0, 0xDF, 0xFD, 0xFF}) EXPECT_FALSE(::IsDBCSLeadByte(other)) << int(other);
+    setLocale(0x409, 1252);
+    EXPECT_FALSE(::IsDBCSLeadByte(0x81));
     EXPECT_THROW(win32::setUserLanguage(0x407), std::invalid_argument);
     EXPECT_THROW(win32::setAnsiCodePage(65001), std::invalid_argument);
 }

@@ -420,6 +420,8 @@ BOOL WINAPI VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer
 
 // Locales, date and time
 UINT WINAPI GetACP(void);
+// Whether the byte starts a double-byte character in the ANSI code page.
+BOOL WINAPI IsDBCSLeadByte(BYTE TestChar);
 LANGID WINAPI GetUserDefaultLangID(void);
 LCID WINAPI GetUserDefaultLCID(void);
 void WINAPI GetLocalTime(LPSYSTEMTIME lpSystemTime);

@@ -16,6 +16,13 @@ extern "C" UINT WINAPI GetACP(void) {
     return win32::LayerSettings::instance().ansiCodePage();
 }
 
+// Code page 932 (Shift_JIS) leads its double-byte characters with 0x81-0x9F and 0xE0-0xFC; 1252
+// has none.
+extern "C" BOOL WINAPI IsDBCSLeadByte(BYTE TestChar) {
+    if (win32::LayerSettings::instance().ansiCodePage() != 932) return FALSE;
+    return (TestChar >= 0x81 && TestChar <= 0x9F) || (TestChar >= 0xE0 && TestChar <= 0xFC);
+}
+
 extern "C" LANGID WINAPI GetUserDefaultLangID(void) {
     return win32::LayerSettings::instance().userLanguage();
 }
