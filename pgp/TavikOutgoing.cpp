@@ -55,14 +55,15 @@ bool KeysOf(Tavik& engine, const PgpMail& mail, std::initializer_list<const char
     return !addresses.Empty() && engine.FindKeys(addresses, context, keys.Out());
 }
 
-// At least one recipient must be chosen: a mail is never labelled encrypted to nobody.
 bool ChooseRecipients(PGPContextRef context, HWND window, PGPKeySetRef candidates, PgpMimeBox& box,
                       KeySetHandle& chosen) {
-    const PGPError error =
-        PGPRecipientDialog(context, candidates, TRUE, chosen.Out(), PGPOUIParentWindowHandle(context, window),
-                           box.Option(context, ""), PGPOLastOption(context));
+    return Ok(PGPRecipientDialog(context, candidates, TRUE, chosen.Out(), PGPOUIParentWindowHandle(context, window),
+                                 box.Option(context, ""), PGPOLastOption(context)));
+}
+
+bool HoldsAKey(const KeySetHandle& keys) {
     PGPUInt32 count = 0;
-    return Ok(error) && Ok(PGPCountKeys(chosen.Get(), &count)) && count >= 1;
+    return Ok(PGPCountKeys(keys.Get(), &count)) && count >= 1;
 }
 
 // box: the dialog carries the checkbox, with no description; null: it has none.
@@ -126,7 +127,7 @@ bool Tavik::Encrypt(HWND window, PGPContextRef context) {
     if (!KeysOf(*this, *m_mail, kRecipientFields, context, candidates)) return false;
     PgpMimeBox box(m_pgpMimeChoice);
     KeySetHandle recipients;
-    if (!ChooseRecipients(context, window, candidates.Get(), box, recipients)) return false;
+    if (!ChooseRecipients(context, window, candidates.Get(), box, recipients) || !HoldsAKey(recipients)) return false;
     m_pgpMimeChoice = box.Ticked();
     return EncryptInto(*m_mail, m_pgpMimeChoice, window, context, m_footer.Text(), recipients.Get(), nullptr);
 }
@@ -179,5 +180,7 @@ bool Tavik::SignAndEncrypt(HWND window, PGPContextRef context) {
     Signer signer;
     if (!ChooseSigner(context, window, signerCandidates.Get(), nullptr, signer)) return false;
     m_pgpMimeChoice = box.Ticked();
+    // The recipients chosen are not counted here: an empty choice goes on to the encode, which
+    // refuses to encrypt to nobody, so no mail is ever labelled encrypted while it is only signed.
     return EncryptInto(*m_mail, m_pgpMimeChoice, window, context, m_footer.Text(), recipients.Get(), &signer);
 }

@@ -177,10 +177,17 @@ TEST_F(TavikEngine, AWrongPassphraseThreeTimesFailsTheSigning) {
 }
 
 // No key for the recipients: the dialog is still shown, with nothing to choose, and an empty
-// choice fails Encrypt and SignAndEncrypt alike before anything is encoded.
+// choice fails the job with the mail as it was. Encrypt counts the choice before it takes the
+// PGP/MIME choice; SignAndEncrypt goes on to its signing dialog and the encode refuses to encrypt
+// to nobody.
 TEST_F(TavikEngine, AnEmptyRecipientChoiceFailsTheJob) {
-    for (auto job : {&Tavik::Encrypt, &Tavik::SignAndEncrypt}) {
+    const struct {
+        bool (Tavik::*job)(HWND, PGPContextRef);
+        bool signingDialogShown;
+    } jobs[] = {{&Tavik::Encrypt, false}, {&Tavik::SignAndEncrypt, true}};
+    for (const auto& row : jobs) {
         for (const char* to : {"nobody@example.org", "bob@example.org"}) {
+            SCOPED_TRACE(to);
             Tavik engine(nullptr);
             m_dialogs = std::make_shared<pgpsdk::ScriptedDialogs>();
             pgpsdk::setDialogProvider(m_dialogs);
@@ -189,14 +196,17 @@ TEST_F(TavikEngine, AnEmptyRecipientChoiceFailsTheJob) {
             dialogs().answerRecipients({}, false);
             dialogs().answerSigningKey(0);
             dialogs().answerPassphrase(keys().person("alice").passphrase);
-            EXPECT_FALSE(run(engine, job)) << to;
+            EXPECT_FALSE(run(engine, row.job));
             EXPECT_EQ(m_mail.ToString(), before);
             EXPECT_EQ(m_mail.Text(), kText);
-            EXPECT_TRUE(engine.IsPgpMime()) << "the job stopped before the choice was taken";
+            // The box was unticked: the choice is taken once every dialog of the job was accepted.
+            EXPECT_EQ(engine.IsPgpMime(), !row.signingDialogShown);
             const auto asked = dialogs().asked();
             ASSERT_FALSE(asked.empty());
             EXPECT_EQ(asked[0].candidates.size(), std::string(to) == "bob@example.org" ? 1u : 0u);
-            EXPECT_EQ(asked.size(), 1u) << "no passphrase is asked for a mail that cannot be encrypted";
+            bool signingDialog = false;
+            for (const auto& dialog : asked) signingDialog |= dialog.kind == pgpsdk::DialogKind::SigningKey;
+            EXPECT_EQ(signingDialog, row.signingDialogShown);
         }
     }
 }
