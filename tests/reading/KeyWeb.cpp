@@ -165,8 +165,8 @@ std::string KeyWeb::clearSigned(Person signer, const std::string& text) const {
                     {"--passphrase", passphraseOf(signer), "--local-user", fingerprint(signer), "--clearsign"}, text);
 }
 
-std::string KeyWeb::encrypted(const std::string& data, std::optional<Person> signer) const {
-    std::vector<std::string> args = {"--recipient", fingerprint(Person::Alice), "--encrypt"};
+std::string KeyWeb::encrypted(const std::string& data, std::optional<Person> signer, Person recipient) const {
+    std::vector<std::string> args = {"--recipient", fingerprint(recipient), "--encrypt"};
     if (signer) args.insert(args.end(), {"--sign", "--local-user", fingerprint(*signer), "--passphrase", passphraseOf(*signer)});
     return armoured(signer ? signingTimeOf(*signer) : kSigningTime, args, data);
 }

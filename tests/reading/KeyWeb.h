@@ -49,7 +49,8 @@ public:
     // Armoured output of gpg, made at time (kSigningTime when none; see signingTimeOf).
     std::string detachedSignature(Person signer, const std::string& data) const;
     std::string clearSigned(Person signer, const std::string& text) const;
-    std::string encrypted(const std::string& data, std::optional<Person> signer = std::nullopt) const;
+    std::string encrypted(const std::string& data, std::optional<Person> signer = std::nullopt,
+                          Person recipient = Person::Alice) const;
     // Encrypted with a passphrase only; without integrity protection when asked (CAST5, as
     // RFC 2440 allowed).
     std::string encryptedWithPassphrase(const std::string& data, const std::string& passphrase,

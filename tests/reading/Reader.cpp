@@ -51,6 +51,12 @@ std::optional<std::string> Reader::decryptInline(const std::string& mail) {
     return run("decrypt-inline", mail);
 }
 
+std::vector<pgpsdk::AskedDialog> Reader::passphraseDialogs() const {
+    std::vector<pgpsdk::AskedDialog> dialogs = m_dialogs->asked();
+    std::erase_if(dialogs, [](const pgpsdk::AskedDialog& d) { return d.kind != pgpsdk::DialogKind::Passphrase; });
+    return dialogs;
+}
+
 std::vector<std::vector<std::string>> Reader::log() const {
     std::ifstream file(m_folder.path() / kLogFile, std::ios::binary);
     std::vector<std::vector<std::string>> entries;
@@ -62,13 +68,18 @@ std::vector<std::vector<std::string>> Reader::log() const {
     return entries;
 }
 
+// Embedded mails are read as the plug-in reads them, as mails of their own.
 std::optional<std::string> ReportIn(const std::string& mail) {
     BkMail root;
     root.Parse(mail, "");
-    for (auto it = root.FindParts("text", "plain", BkMail::WalkAll); it != root.FoundPartsEnd(); ++it) {
-        if ((*it)->GetHeader("Content-Type") == "text/plain; charset=\"UTF-8\"" &&
-            (*it)->GetHeader("Content-Transfer-Encoding") == "8bit") {
-            return bodyOf(**it);
+    for (auto it = root.FindParts("", "", BkMail::WalkAll); it != root.FoundPartsEnd(); ++it) {
+        const BkMail& part = **it;
+        if (part.GetHeader("Content-Type") == "text/plain; charset=\"UTF-8\"" &&
+            part.GetHeader("Content-Transfer-Encoding") == "8bit") {
+            return bodyOf(part);
+        }
+        if (part.IsContentType("message", "rfc822")) {
+            if (auto report = ReportIn(bodyOf(part))) return report;
         }
     }
     return std::nullopt;

@@ -22,6 +22,8 @@ public:
     ~Reader();
 
     pgpsdk::ScriptedDialogs& dialogs() { return *m_dialogs; }
+    // The passphrase dialogs asked so far, in order.
+    std::vector<pgpsdk::AskedDialog> passphraseDialogs() const;
 
     // "Decrypt And Verify (PGP/MIME Only)" on the mail: the message "TEMP" the job wrote, none
     // when it wrote nothing.
