@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "SdkSession.h"
 #include "pgpsdk/KeyRing.h"
 
 namespace reading::test {
@@ -70,6 +71,16 @@ KeyWeb::KeyWeb() : m_ring(m_ringHome.path()) {
     m_ritasSignature = detachedSignature(Person::Rita, m_ritasEntity);
     revoke(Person::Rita);
     makeRing();
+    m_publicKeysCanSign = signerCanSign(Person::Bob);
+}
+
+// Asked of the SDK layer itself, in the event of a decode.
+bool KeyWeb::signerCanSign(Person signer) const {
+    pgpsdk::test::SdkSession session(m_ring);
+    const pgpsdk::test::Decoded decoded =
+        session.decode(clearSigned(signer, "Can you sign?\n"), pgpsdk::test::SdkSession::Output::Discard);
+    if (decoded.signatures.size() != 1) throw std::runtime_error("the SDK layer saw no signature");
+    return decoded.signatures[0].canSign;
 }
 
 GpgResult KeyWeb::gpg(const std::string& time, const std::vector<std::string>& args, const std::string& input) const {

@@ -63,6 +63,11 @@ public:
 
     static const char* signingTimeOf(Person signer);
 
+    // Whether the SDK layer tells that a key can sign (key property 73) without its secret key.
+    // A change of the layer is on its way; until it is in, every correspondent's signature logs
+    // "Signing algorithm not supported", and the tests of those log lines are skipped.
+    bool publicKeysCanSign() const { return m_publicKeysCanSign; }
+
 private:
     KeyWeb();
     pgpsdk::test::GpgResult gpg(const std::string& time, const std::vector<std::string>& args,
@@ -72,6 +77,7 @@ private:
     void certify(Person signer, Person key) const;
     void revoke(Person person) const;
     void makeRing() const;
+    bool signerCanSign(Person signer) const;
 
     pgpsdk::test::TestHome m_home;
     pgpsdk::test::TestHome m_ringHome;
@@ -79,7 +85,11 @@ private:
     std::map<Person, std::string> m_fingerprints;
     std::string m_ritasEntity;
     std::string m_ritasSignature;
+    bool m_publicKeysCanSign = false;
 };
+
+inline constexpr char kCanSignPending[] =
+    "the SDK layer does not yet tell that a key without its secret key can sign (key property 73)";
 
 // The text with every lone LF made CR LF, as mail carries it.
 std::string WithCrLf(const std::string& text);
