@@ -27,8 +27,7 @@ std::string bodyOf(const BkMail& part) {
 
 Reader::Reader(const std::filesystem::path& ring, bool japanese)
     : m_dialogs(std::make_shared<pgpsdk::ScriptedDialogs>()) {
-    ::setenv("TZ", "JST-9", 1);
-    ::tzset();
+    UseTokyoTime();
     b2host::SessionSettings settings;
     settings.japanese = japanese;
     settings.keyRingFolder = ring;
@@ -66,6 +65,11 @@ std::vector<std::vector<std::string>> Reader::log() const {
         if (!entries.empty()) entries.back().push_back(line.substr(kStampWidth));
     }
     return entries;
+}
+
+void UseTokyoTime() {
+    ::setenv("TZ", "JST-9", 1);
+    ::tzset();
 }
 
 // Embedded mails are read as the plug-in reads them, as mails of their own.

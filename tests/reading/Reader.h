@@ -42,6 +42,9 @@ private:
     std::unique_ptr<b2host::HostSession> m_session;
 };
 
+// Local times are Tokyo's (JST, nine hours ahead of UTC, no summer time) from now on.
+void UseTokyoTime();
+
 // The body of the mail's report part (text/plain in UTF-8, 8bit); none when it has none.
 std::optional<std::string> ReportIn(const std::string& mail);
 
