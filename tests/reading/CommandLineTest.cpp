@@ -6,6 +6,7 @@
 
 #include "HostMain.h"
 #include "KeyWeb.h"
+#include "MailRoundTrip.h"
 #include "PgpMimeLayout.h"
 #include "Reader.h"
 #include "TempFolder.h"
@@ -55,7 +56,7 @@ TEST_F(CommandLine, DecryptInlineTakesThePassphraseFileAndShowsTheText) {
     const auto log = folder.path() / "pgp.log";
     std::vector<std::string> args = global;
     args.insert(args.end(), {"--passphrase-file", passphrase.string(), "--log", log.string(), "decrypt-inline"});
-    const CliRun run = B2host(args, MailOf(TextEntity(WithCrLf(web.encrypted("Sealed.", Person::Bob)))));
+    const CliRun run = B2host(args, MailOf(TextEntity(WithCrLfLineEnds(web.encrypted("Sealed.", Person::Bob)))));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Sealed.\r\n***************** Original PGP message follows *****************\r\n\r\n");
     EXPECT_NE(pgpsdk::test::readFile(log).find("Good Signature\n"), std::string::npos);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "KeyWeb.h"
+#include "MailRoundTrip.h"
 #include "PgpMimeLayout.h"
 #include "Reader.h"
 
@@ -101,7 +102,7 @@ TEST_F(EncryptedPart, TheDecryptedTextEndsAtItsFirstNulByte) {
 }
 
 TEST_F(EncryptedPart, OtherShapesAreLeftAlone) {
-    const std::string armour = WithCrLf(web.encrypted(kEntity));
+    const std::string armour = WithCrLfLineEnds(web.encrypted(kEntity));
     const std::string head = "Content-Type: multipart/encrypted; protocol=\"application/pgp-encrypted\"; boundary=b\r\n\r\n";
     const std::string control = "Content-Type: application/pgp-encrypted\r\n\r\nVersion: 1\r\n";
     const std::string data = "Content-Type: application/octet-stream\r\n\r\n" + armour;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "KeyWeb.h"
+#include "MailRoundTrip.h"
 #include "PgpMimeLayout.h"
 #include "Reader.h"
 
@@ -14,7 +15,7 @@ using Entry = std::vector<std::string>;
 const std::string kSeparator = "***************** Original PGP message follows *****************\r\n\r\n";
 
 std::string TextMail(const std::string& text, const std::string& subject = "inline") {
-    return MailOf(TextEntity(WithCrLf(text)), subject);
+    return MailOf(TextEntity(WithCrLfLineEnds(text)), subject);
 }
 
 class Inline : public ::testing::Test {

@@ -48,15 +48,6 @@ std::string fingerprintIn(const GpgResult& made) {
 
 }  // namespace
 
-std::string WithCrLf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n' && (out.empty() || out.back() != '\r')) out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 const KeyWeb& KeyWeb::shared() {
     static const KeyWeb web;
     return web;

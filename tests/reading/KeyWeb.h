@@ -91,7 +91,4 @@ private:
 inline constexpr char kCanSignPending[] =
     "the SDK layer does not yet tell that a key without its secret key can sign (key property 73)";
 
-// The text with every lone LF made CR LF, as mail carries it.
-std::string WithCrLf(const std::string& text);
-
 }  // namespace reading::test

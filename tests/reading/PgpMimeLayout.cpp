@@ -1,7 +1,7 @@
 // PGP/MIME layouts for the reading tests.
 #include "PgpMimeLayout.h"
 
-#include "KeyWeb.h"
+#include "MailRoundTrip.h"
 
 namespace reading::test {
 
@@ -12,14 +12,14 @@ std::string TextEntity(const std::string& body) {
 std::string SignedEntity(const std::string& entity, const std::string& signature, const std::string& boundary) {
     return "Content-Type: multipart/signed; micalg=pgp-sha512; protocol=\"application/pgp-signature\";\r\n"
            "\tboundary=\"" + boundary + "\"\r\n\r\n--" + boundary + "\r\n" + entity + "\r\n--" + boundary +
-           "\r\nContent-Type: application/pgp-signature; name=\"signature.asc\"\r\n\r\n" + WithCrLf(signature) +
+           "\r\nContent-Type: application/pgp-signature; name=\"signature.asc\"\r\n\r\n" + WithCrLfLineEnds(signature) +
            "\r\n--" + boundary + "--\r\n";
 }
 
 std::string EncryptedEntity(const std::string& armour, const std::string& boundary) {
     return "Content-Type: multipart/encrypted; protocol=\"application/pgp-encrypted\"; boundary=\"" + boundary +
            "\"\r\n\r\n--" + boundary + "\r\nContent-Type: application/pgp-encrypted\r\n\r\nVersion: 1\r\n\r\n--" +
-           boundary + "\r\nContent-Type: application/octet-stream; name=\"encrypted.asc\"\r\n\r\n" + WithCrLf(armour) +
+           boundary + "\r\nContent-Type: application/octet-stream; name=\"encrypted.asc\"\r\n\r\n" + WithCrLfLineEnds(armour) +
            "\r\n--" + boundary + "--\r\n";
 }
 

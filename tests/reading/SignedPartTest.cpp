@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "KeyWeb.h"
+#include "MailRoundTrip.h"
 #include "PgpMimeLayout.h"
 #include "Reader.h"
 
@@ -122,7 +123,7 @@ TEST_F(SignedPart, PartsAfterTheSignatureGoWithIt) {
 
 // A part the plug-in does not take for a signed entity stays as it was, and nothing is written.
 TEST_F(SignedPart, OtherShapesAreLeftAlone) {
-    const std::string signature = WithCrLf(web.detachedSignature(Person::Bob, kEntity));
+    const std::string signature = WithCrLfLineEnds(web.detachedSignature(Person::Bob, kEntity));
     const std::string head = "Content-Type: multipart/signed; protocol=\"application/pgp-signature\"; boundary=b\r\n\r\n";
     const std::string signaturePart = "Content-Type: application/pgp-signature\r\n\r\n" + signature;
     const std::string cases[] = {
