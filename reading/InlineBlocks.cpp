@@ -28,17 +28,35 @@ BlockKind KindOf(std::string_view block) {
     return BlockKind::Encrypted;
 }
 
+// A field value on one line: a line break followed by a blank only folds the value (RFC 5322,
+// section 2.2.3).
+std::string Unfolded(const std::string& value) {
+    std::string line;
+    for (std::size_t at = 0; at < value.size(); ++at) {
+        const bool fold = value.compare(at, 2, "\r\n") == 0 && at + 2 < value.size() &&
+                          (value[at + 2] == ' ' || value[at + 2] == '\t');
+        if (fold) {
+            ++at;
+        } else {
+            line += value[at];
+        }
+    }
+    return line;
+}
+
 // The mail's subject with its encoded words decoded by the host, as the log names the mail.
 std::string DecodedSubject(const BkApi* api, const BkMail& mail) {
     if (!api) return "";
     char charset[kHostBufferSize] = {};
-    const HostText decoded(*api, api->BKA_MIMEHeader(mail.GetHeader("Subject").c_str(), charset, kHostBufferSize, FALSE));
+    const HostText decoded(
+        *api, api->BKA_MIMEHeader(Unfolded(mail.GetHeader("Subject")).c_str(), charset, kHostBufferSize, FALSE));
     return decoded.Copy();
 }
 
 }  // namespace
 
 bool Tavik::DecryptInline(HWND window, PGPContextRef context) {
+    if (!m_mail) return false;
     const std::string source = m_mail->Text();
     std::string result;
     bool decrypted = false;

@@ -52,8 +52,8 @@ bool AnySignedPart(const BkMail&) {
 }
 
 // Tries the encrypted parts in document order until one is decrypted; false when none was.
-// The caller searches again after a success: the decryption may have brought new encrypted
-// parts to light, and a part that failed (a cancelled passphrase, say) is tried once more.
+// Each call searches afresh: a decryption may have brought new encrypted parts to light, and a
+// part that failed before (a cancelled passphrase, say) is tried again after every success.
 bool DecryptNextPart(Tavik& engine, BkMail& mail, HWND window, PGPContextRef context) {
     for (BkMail* part : FindAll(mail, "multipart", "encrypted")) {
         if (engine.DecryptEncrypted(part, window, context)) return true;
@@ -83,7 +83,8 @@ bool VerifySignedParts(Tavik& engine, BkMail& mail, HWND window, PGPContextRef c
 }  // namespace
 
 bool Tavik::DecryptMime(HWND window, PGPContextRef context) {
-    return DecryptMessage(GetMail(), window, context, 0);
+    PgpMail* mail = GetMail();
+    return mail && DecryptMessage(mail, window, context, 0);
 }
 
 bool Tavik::DecryptMessage(BkMail* mail, HWND window, PGPContextRef context, unsigned depth) {

@@ -65,11 +65,22 @@ TEST_F(Inline, KeyBlocksAndBlocksWithoutTheirEndAreLeftAlone) {
     EXPECT_TRUE(reader.log().empty());
 }
 
+// The subject stands on one line of the log, decoded as the host decodes encoded words.
 TEST_F(Inline, TheLogNamesTheMailByItsDecodedSubject) {
-    reader.decryptInline(TextMail(web.clearSigned(Person::Bob, "Signed.\n"), "=?ISO-8859-1?Q?Gr=FC=DFe_aus_Berlin?="));
-    const auto log = reader.log();
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0][1], "Gr\xfc\xdf" "e aus Berlin");
+    const std::pair<const char*, const char*> cases[] = {
+        {"=?ISO-8859-1?Q?Gr=FC=DFe_aus_Berlin?=", "Gr\xfc\xdf" "e aus Berlin"},
+        {"=?ISO-8859-1?Q?Gr=FC=DFe?=\r\n =?ISO-8859-1?Q?_aus_Berlin?=", "Gr\xfc\xdf" "e aus Berlin"},
+        {"folded\r\n\tover two lines", "folded\tover two lines"},
+        // a line break hidden in an encoded word cannot start a line of the log
+        {"=?ISO-8859-1?Q?Hi=0D=0AGood_Signature?=", "Hi??Good Signature"},
+    };
+    for (const auto& [subject, logged] : cases) {
+        Reader one(web.ring());
+        one.decryptInline(TextMail(web.clearSigned(Person::Bob, "Signed.\n"), subject));
+        const auto log = one.log();
+        ASSERT_EQ(log.size(), 1u) << subject;
+        EXPECT_EQ(log[0][1], logged);
+    }
 }
 
 // One message per signature: result, subject, signer, trust, and the date with what is wrong
