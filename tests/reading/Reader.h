@@ -25,6 +25,9 @@ public:
     // The passphrase dialogs asked so far, in order.
     std::vector<pgpsdk::AskedDialog> passphraseDialogs() const;
 
+    // Any of b2host's mail commands ("sign-encrypt" on a draft from Alice, say, which the
+    // composer's dialogs then ask about): the text it wrote back, none when it wrote nothing.
+    std::optional<std::string> run(const char* command, const std::string& mail);
     // "Decrypt And Verify (PGP/MIME Only)" on the mail: the message "TEMP" the job wrote, none
     // when it wrote nothing.
     std::optional<std::string> decryptMime(const std::string& mail);
@@ -34,8 +37,6 @@ public:
     std::vector<std::vector<std::string>> log() const;
 
 private:
-    std::optional<std::string> run(const char* command, const std::string& mail);
-
     b2host::TempFolder m_folder;
     std::shared_ptr<pgpsdk::ScriptedDialogs> m_dialogs;
     std::ostringstream m_status;
