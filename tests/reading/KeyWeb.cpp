@@ -13,7 +13,12 @@ using pgpsdk::test::GpgResult;
 namespace {
 
 constexpr char kKeysMade[] = "20250101T000000";
-constexpr char kPassphrase[] = "a passphrase";
+// Only Alice's secret key is protected: the plug-in asks for her passphrase, and the others'
+// keys are used by gpg alone.
+constexpr char kNoPassphrase[] = "";
+// gpg-agent now and then fails to unlock a key it has just protected ("Corrupted protection")
+// when the machine is busy; the same call then works.
+constexpr int kGpgTries = 3;
 
 struct PersonInfo {
     Person person;
@@ -36,7 +41,7 @@ const PersonInfo kPeople[] = {
 };
 
 const char* passphraseOf(Person person) {
-    return person == Person::Alice ? kAlicePassphrase : kPassphrase;
+    return person == Person::Alice ? kAlicePassphrase : kNoPassphrase;
 }
 
 std::string fingerprintIn(const GpgResult& made) {
@@ -77,7 +82,12 @@ bool KeyWeb::signerCanSign(Person signer) const {
 GpgResult KeyWeb::gpg(const std::string& time, const std::vector<std::string>& args, const std::string& input) const {
     std::vector<std::string> all = {"--faked-system-time", time + "!", "--trust-model", "always"};
     all.insert(all.end(), args.begin(), args.end());
-    return m_home.gpg(all, input);
+    GpgResult result;
+    for (int tries = 0; tries < kGpgTries; ++tries) {
+        result = m_home.gpg(all, input);
+        if (result.exitCode == 0 || result.messages.find("Corrupted protection") == std::string::npos) break;
+    }
+    return result;
 }
 
 std::string KeyWeb::armoured(const std::string& time, const std::vector<std::string>& args,
@@ -97,7 +107,7 @@ void KeyWeb::makeKeys() {
         m_fingerprints[info.person] = fingerprintIn(gpg(
             kKeysMade, {"--passphrase", passphraseOf(info.person), "--quick-gen-key", info.userId, algorithm, usage, expiry}));
     }
-    const GpgResult subkey = gpg(kKeysMade, {"--passphrase", kPassphrase, "--quick-add-key", fingerprint(Person::Sam),
+    const GpgResult subkey = gpg(kKeysMade, {"--passphrase", kNoPassphrase, "--quick-add-key", fingerprint(Person::Sam),
                                              "ed25519", "sign", "1y"});
     if (subkey.exitCode != 0) throw std::runtime_error("gpg made no signing subkey: " + subkey.messages);
     for (Person person : {Person::Bob, Person::Dave, Person::Forger, Person::Oscar, Person::Rita, Person::Dora,
