@@ -133,7 +133,7 @@ case "$command" in
         build asan -DTAVIK_SANITIZE=asan
         ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests asan
         build tsan -DTAVIK_SANITIZE=tsan
-        TSAN_OPTIONS=halt_on_error=1 run_tests tsan -L threads
+        TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" run_tests tsan -L threads
         if [ -x fuzz/run-fuzzers.sh ]; then
             build fuzz -DTAVIK_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
             stage "fuzzers" fuzz/run-fuzzers.sh build/fuzz

@@ -53,7 +53,8 @@ Commands
                         ring folder, creating it when it does not exist
   tree [--in FILE]      print the mail's part tree as the plug-in's mail model reads it: one line
                         per part, indented two blanks per level, "type/subtype" then
-                        " boundary=..." when it has one
+                        " boundary=..." when it has one; below a message/rfc822 part the tree of
+                        the mail it carries, its first line marked "embedded mail: "
   demo                  a self-contained run: makes throw-away keys for two people in a temporary
                         key ring, composes a mail, signs and encrypts it as PGP/MIME, decrypts and
                         verifies it as the recipient, and shows each step

@@ -43,7 +43,8 @@ public:
     virtual PgpMail* GetMail();
 
     // Reading: one mail with its embedded mails, the PGP/MIME parts of one tree, and one part.
-    virtual bool DecryptMessage(BkMail* mail, HWND window, PGPContextRef context);
+    // depth: how many embedded mails enclose the mail (0 for the job's own mail).
+    virtual bool DecryptMessage(BkMail* mail, HWND window, PGPContextRef context, unsigned depth);
     virtual bool DecryptParts(BkMail* mail, HWND window, PGPContextRef context);
     virtual bool VerifySigned(BkMail* part, HWND window, PGPContextRef context);
     virtual bool DecryptEncrypted(BkMail* part, HWND window, PGPContextRef context);

@@ -22,15 +22,19 @@ std::string lower(std::string s) {
 }
 
 // GMime's tree of the same mail in the same form, without boundaries: multiparts hold parts,
-// a message/rfc822 part is one part.
-void gmimeTree(GMimeObject* object, int depth, std::string& out) {
+// a message/rfc822 part holds the mail it carries.
+void gmimeTree(GMimeObject* object, int depth, const char* mark, std::string& out) {
     GMimeContentType* type = ::g_mime_object_get_content_type(object);
     out.append(static_cast<size_t>(depth) * 2, ' ');
-    out += lower(::g_mime_content_type_get_media_type(type)) + "/" +
+    out += mark + lower(::g_mime_content_type_get_media_type(type)) + "/" +
            lower(::g_mime_content_type_get_media_subtype(type)) + "\n";
+    if (GMIME_IS_MESSAGE_PART(object)) {
+        GMimeMessage* carried = ::g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+        if (carried) gmimeTree(::g_mime_message_get_mime_part(carried), depth + 1, "embedded mail: ", out);
+    }
     if (!GMIME_IS_MULTIPART(object)) return;
     const int count = ::g_mime_multipart_get_count(GMIME_MULTIPART(object));
-    for (int i = 0; i < count; ++i) gmimeTree(::g_mime_multipart_get_part(GMIME_MULTIPART(object), i), depth + 1, out);
+    for (int i = 0; i < count; ++i) gmimeTree(::g_mime_multipart_get_part(GMIME_MULTIPART(object), i), depth + 1, "", out);
 }
 
 std::string gmimeTreeOf(const std::string& mail) {
@@ -40,7 +44,7 @@ std::string gmimeTreeOf(const std::string& mail) {
     ::g_mime_parser_set_format(parser.get(), mail.starts_with("From ") ? GMIME_FORMAT_MBOX : GMIME_FORMAT_MESSAGE);
     GObjectPtr<GMimeMessage> message(::g_mime_parser_construct_message(parser.get(), nullptr));
     std::string out;
-    if (message) gmimeTree(::g_mime_message_get_mime_part(message.get()), 0, out);
+    if (message) gmimeTree(::g_mime_message_get_mime_part(message.get()), 0, "", out);
     return out;
 }
 
@@ -55,11 +59,13 @@ bool isTokenChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || std::string_view("!#$&^_.+-").find(c) != std::string_view::npos;
 }
 
-// Two blanks per level, "type/subtype", and " boundary=..." with a boundary when there is one.
+// Two blanks per level, the mark of an embedded mail's first line when it is one,
+// "type/subtype", and " boundary=..." with a boundary when there is one.
 bool isTreeLine(const std::string& line) {
     size_t i = 0;
     while (i < line.size() && line[i] == ' ') ++i;
     if (i % 2 != 0) return false;
+    if (std::string_view(line).substr(i).starts_with("embedded mail: ")) i += 15;
     auto token = [&] {
         const size_t start = i;
         while (i < line.size() && isTokenChar(line[i])) ++i;
@@ -111,6 +117,29 @@ TEST(TreeCommand, ShowsControlCharactersOfTheValuesReplaced) {
         "--b\x1b[2J\x07\x7f\r\nContent-Type: text/x\x1b]0\x08\r\n\r\nx\r\n"
         "--b\x1b[2J\x07\x7f--\r\n";
     EXPECT_EQ(TreeCommand::treeOf(mail), "multipart/mixed boundary=b?[2J??\n  text/x?]0?\n");
+}
+
+// What the plug-in looks into: the mail a message/rfc822 part carries, read as a mail of its
+// own, 32 levels deep.
+TEST(TreeCommand, ShowsTheMailOfAMessagePartBelowIt) {
+    const std::string signedMail =
+        "From: a@example.org\r\nContent-Type: multipart/signed; boundary=s\r\n\r\n--s\r\n"
+        "Content-Type: text/plain\r\n\r\nx\r\n--s\r\nContent-Type: application/pgp-signature\r\n\r\nsig\r\n--s--\r\n";
+    const std::string forward =
+        "Content-Type: multipart/mixed; boundary=m\r\n\r\n--m\r\nContent-Type: text/plain\r\n\r\nSee below.\r\n--m\r\n"
+        "Content-Type: Message/RFC822\r\n\r\n" + signedMail + "\r\n--m--\r\n";
+    EXPECT_EQ(TreeCommand::treeOf(forward),
+              "multipart/mixed boundary=m\n  text/plain\n  Message/RFC822\n"
+              "    embedded mail: multipart/signed boundary=s\n      text/plain\n      application/pgp-signature\n");
+    // A message part with nothing after its header block carries no mail.
+    EXPECT_EQ(TreeCommand::treeOf("Content-Type: message/rfc822\r\n\r\n"), "message/rfc822\n");
+
+    std::string nested = "Subject: the innermost\r\n\r\nHello\r\n";
+    for (int level = 0; level < 33; ++level) nested = "Content-Type: message/rfc822\r\n\r\n" + nested;
+    // The top part and the 32 mails below it; the innermost mail, at level 33, is not read.
+    const std::string tree = TreeCommand::treeOf(nested);
+    EXPECT_EQ(static_cast<size_t>(std::count(tree.begin(), tree.end(), '\n')), 33u);
+    EXPECT_TRUE(tree.ends_with(std::string(32 * 2, ' ') + "embedded mail: message/rfc822\n")) << tree;
 }
 
 }  // namespace

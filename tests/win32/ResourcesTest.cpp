@@ -157,6 +157,11 @@ const TavikString kTavikStrings[] = {
     {46, "TAVIK: Decrypt And Verify (PGP/MIME Only)...", "TAVIK: 復号化と検証 (PGP/MIME のみ)..."},
     {47, "TAVIK: Decrypt And Verify (NOT PGP/MIME Only)...", "TAVIK: 復号化と検証 (PGP/MIME 以外)..."},
     {48, "Another PGP procedure runs", "一度に複数のPGP処理は出来ません"},
+    {49, "WARNING: Nobody you trust has certified this key; the signature may not be from the user it names.",
+     "警告: この鍵は信頼できる人に証明されていません。署名は鍵の名前の人からのものではないかもしれません。"},
+    {50, "WARNING: The signing key has been revoked.", "警告: 署名した鍵は失効しています。"},
+    {51, "WARNING: The signing key has expired.", "警告: 署名した鍵は有効期限が切れています。"},
+    {52, "WARNING: The signing key is disabled.", "警告: 署名した鍵は使用停止に設定されています。"},
 };
 
 const win32::ResourceTable* tableOf(HMODULE module) {

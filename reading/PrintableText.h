@@ -1,0 +1,11 @@
+// Texts from a key or a mail (a signer's user ID, a key ID, a subject) as they may stand on one
+// line of a report or a log message: whoever made the key or the mail chose them, and a line
+// break in them would let them add lines of their own, such as a good signature that was never
+// checked.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The text with CR, LF and every other control character but TAB replaced by '?'.
+std::string PrintableText(std::string_view text);

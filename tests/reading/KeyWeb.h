@@ -1,0 +1,94 @@
+// The people of the reading tests and their keys, made by gpg in a throw-away GnuPG home once per
+// test program: Alice is the user who reads the mail, the others write to her. gpg signs and
+// encrypts the test mails there at fixed times; the plug-in reads them with Alice's key ring
+// folder, which holds everyone's public key but Eve's, Alice's secret key and the owner trust.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "TestHome.h"
+
+namespace reading::test {
+
+enum class Person {
+    Alice,    // the user: her own key, ultimately trusted; her secret key has a passphrase
+    Bob,      // certified by Alice: complete
+    Carol,    // certified only by Dave, whom Alice trusts marginally: marginal
+    Dave,     // certified by Alice, a marginal introducer
+    Mallory,  // certified by nobody: unknown
+    Forger,   // a user ID that holds a line break and a line of its own; certified by Alice
+    Eve,      // not on Alice's key rings
+    Oscar,    // certified by Alice; expired on 2026-01-01
+    Rita,     // certified by Alice; revoked after she signed
+    Dora,     // certified by Alice; disabled in Alice's owner trust
+    Sam,      // certified by Alice; his signing subkey expired on 2026-01-01, so he cannot sign now
+    Jurgen,   // certified by Alice; his name is not ASCII
+};
+
+// When the test mails are signed and encrypted (UTC). Oscar, Rita and Sam sign while their keys
+// are still good.
+inline constexpr char kSigningTime[] = "20260101T120000";
+inline constexpr char kEarlySigningTime[] = "20250601T120000";
+inline constexpr char kAlicePassphrase[] = "alice's passphrase";
+
+class KeyWeb final {
+public:
+    static const KeyWeb& shared();
+
+    // Alice's key ring folder.
+    const std::filesystem::path& ring() const { return m_ring; }
+    const std::string& fingerprint(Person person) const { return m_fingerprints.at(person); }
+    std::string userId(Person person) const;
+    // The armoured public key.
+    std::string publicKey(Person person) const;
+
+    // Armoured output of gpg, made at time (kSigningTime when none; see signingTimeOf).
+    std::string detachedSignature(Person signer, const std::string& data) const;
+    std::string clearSigned(Person signer, const std::string& text) const;
+    std::string encrypted(const std::string& data, std::optional<Person> signer = std::nullopt,
+                          Person recipient = Person::Alice) const;
+    // Encrypted with a passphrase only; without integrity protection when asked (CAST5, as
+    // RFC 2440 allowed).
+    std::string encryptedWithPassphrase(const std::string& data, const std::string& passphrase,
+                                        bool integrityProtected = true) const;
+    std::string encryptedWithoutIntegrity(const std::string& data) const;
+
+    // Rita's key is revoked on the key rings: what she signed before, made then.
+    const std::string& ritasEntity() const { return m_ritasEntity; }
+    const std::string& ritasSignature() const { return m_ritasSignature; }
+
+    static const char* signingTimeOf(Person signer);
+
+    // Whether the SDK layer tells that a key can sign (key property 73) without its secret key.
+    // A change of the layer is on its way; until it is in, every correspondent's signature logs
+    // "Signing algorithm not supported", and the tests of those log lines are skipped.
+    bool publicKeysCanSign() const { return m_publicKeysCanSign; }
+
+private:
+    KeyWeb();
+    pgpsdk::test::GpgResult gpg(const std::string& time, const std::vector<std::string>& args,
+                                const std::string& input = {}) const;
+    std::string armoured(const std::string& time, const std::vector<std::string>& args, const std::string& input) const;
+    void makeKeys();
+    void certify(Person signer, Person key) const;
+    void revoke(Person person) const;
+    void makeRing() const;
+    bool signerCanSign(Person signer) const;
+
+    pgpsdk::test::TestHome m_home;
+    pgpsdk::test::TestHome m_ringHome;
+    std::filesystem::path m_ring;
+    std::map<Person, std::string> m_fingerprints;
+    std::string m_ritasEntity;
+    std::string m_ritasSignature;
+    bool m_publicKeysCanSign = false;
+};
+
+inline constexpr char kCanSignPending[] =
+    "the SDK layer does not yet tell that a key without its secret key can sign (key property 73)";
+
+}  // namespace reading::test
