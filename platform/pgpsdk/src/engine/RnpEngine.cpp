@@ -11,6 +11,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "engine/CompressionChoice.h"
 #include "engine/HashChoice.h"
 
 namespace pgpsdk::engine {
@@ -478,6 +479,7 @@ SecureBytes RnpEngine::encode(const EncodeRequest& request) {
         return *request.passphrase;
     });
     const std::string hash = request.signer ? hashName(request.hash) : std::string();
+    const Compression compression = compressionFor(request.input);
     std::optional<RnpKey> signer;
     if (request.signer) signer = locate(*request.signer);
 
@@ -498,7 +500,7 @@ SecureBytes RnpEngine::encode(const EncodeRequest& request) {
             rnpCheck(::rnp_op_encrypt_set_hash(op.get(), hash.c_str()), kPGPError_BadParams, "hash " + hash);
         }
         ::rnp_op_encrypt_set_armor(op.get(), request.armor);
-        rnpCheck(::rnp_op_encrypt_set_compression(op.get(), "ZLIB", 6), kPGPError_UnknownError, "compression");
+        rnpCheck(::rnp_op_encrypt_set_compression(op.get(), compression.algorithm, compression.level), kPGPError_UnknownError, "compression");
         executed = ::rnp_op_encrypt_execute(op.get());
     } else {
         if (!signer) throw SdkError(kPGPError_BadParams, "nothing to do: no recipients and no signing key");
@@ -516,7 +518,7 @@ SecureBytes RnpEngine::encode(const EncodeRequest& request) {
         rnpCheck(::rnp_op_sign_set_hash(op.get(), hash.c_str()), kPGPError_BadParams, "hash " + hash);
         ::rnp_op_sign_set_armor(op.get(), request.armor || request.signature == SignatureForm::Cleartext);
         if (request.signature == SignatureForm::Inline) {
-            rnpCheck(::rnp_op_sign_set_compression(op.get(), "ZLIB", 6), kPGPError_UnknownError, "compression");
+            rnpCheck(::rnp_op_sign_set_compression(op.get(), compression.algorithm, compression.level), kPGPError_UnknownError, "compression");
         }
         executed = ::rnp_op_sign_execute(op.get());
     }
