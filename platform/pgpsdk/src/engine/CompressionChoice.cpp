@@ -34,7 +34,7 @@ std::size_t deflatedSize(std::span<const std::uint8_t> bytes, std::vector<Bytef>
 }  // namespace
 
 Compression compressionFor(std::span<const std::uint8_t> input) {
-    const Compression zlib{"ZLIB", 6};
+    const Compression zlib{"ZLIB", 1};
     // Below one sample nothing is worth saving either way, and deflate's own overhead would
     // make the test meaningless.
     if (input.size() <= kSampleSize) return zlib;
