@@ -30,7 +30,7 @@ public:
     static const Job* find(const std::string& name);
 
     // Runs the job on the mail in an open session; the result text when one was handed back.
-    static std::optional<std::string> runJob(HostSession& session, const Job& job, const std::string& mail,
+    static std::optional<std::string> runJob(HostSession& session, const Job& job, std::string mail,
                                              std::ostream& err);
 
 private:
