@@ -28,6 +28,14 @@ std::string withLf(std::string_view text) {
     return out;
 }
 
+// Every CR is followed by LF and every LF follows a CR.
+bool hasOnlyCrLf(std::string_view text) {
+    for (auto at = text.find_first_of("\r\n"); at != std::string_view::npos; at = text.find_first_of("\r\n", at + 2)) {
+        if (text[at] != '\r' || at + 1 == text.size() || text[at + 1] != '\n') return false;
+    }
+    return true;
+}
+
 bool needsEncoding(std::string_view bytes) {
     size_t lineLength = 0;
     for (char c : bytes) {
@@ -93,7 +101,9 @@ MimeDocument::Text MimeDocument::text() const {
     GObjectPtr<GMimeStream> decoded(::g_mime_stream_mem_new());
     ::g_mime_data_wrapper_write_to_stream(content, decoded.get());
     GByteArray* bytes = ::g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(decoded.get()));
-    result.bytes = WithCrLfLineEnds(std::string_view(reinterpret_cast<const char*>(bytes->data), bytes->len));
+    const std::string_view decodedText(reinterpret_cast<const char*>(bytes->data), bytes->len);
+    // Most texts come with CR LF already; a copy of them is all the conversion would make.
+    result.bytes = hasOnlyCrLf(decodedText) ? std::string(decodedText) : WithCrLfLineEnds(decodedText);
     return result;
 }
 
