@@ -1,6 +1,8 @@
 // The host's MIME work on a whole mail, through GMime.
 #include "MimeDocument.h"
 
+#include <algorithm>
+
 #include "mail/AsciiCase.h"
 #include "mail/LineEnds.h"
 
@@ -28,10 +30,11 @@ std::string withLf(std::string_view text) {
     return out;
 }
 
-// Every CR is followed by LF and every LF follows a CR.
+// Every CR is followed by LF and every LF follows a CR: as many of each, and a CR before each LF.
 bool hasOnlyCrLf(std::string_view text) {
-    for (auto at = text.find_first_of("\r\n"); at != std::string_view::npos; at = text.find_first_of("\r\n", at + 2)) {
-        if (text[at] != '\r' || at + 1 == text.size() || text[at + 1] != '\n') return false;
+    if (std::count(text.begin(), text.end(), '\r') != std::count(text.begin(), text.end(), '\n')) return false;
+    for (auto at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
+        if (at == 0 || text[at - 1] != '\r') return false;
     }
     return true;
 }
