@@ -1,21 +1,43 @@
 // Key ring folders.
 #include "KeyRingLoader.h"
 
-#include "pgpsdk/SdkError.h"
+#include "pgpsdk/ShellQuote.h"
 
 namespace pgpsdk {
+namespace {
 
-std::shared_ptr<const KeyRingSnapshot> openKeyRings(engine::OpenPgpEngine& engine, const std::filesystem::path& folder,
-                                                    SecretKeyCheck check) {
+std::string secretKeyProblem(const std::filesystem::path& folder, const engine::KeyRingContents& contents) {
+    if (contents.unreadableSecretKeyFiles.empty()) return {};
+    const std::string home = folder.string();
+    // Appended, so that secret keys already in secring.gpg stay.
+    return std::to_string(contents.unreadableSecretKeyFiles.size()) + " of " + std::to_string(contents.secretKeyFiles) +
+           " secret key files in " + (folder / "private-keys-v1.d").string() +
+           " cannot be read (GnuPG's extended key format); to use those keys here, export them once into "
+           "secring.gpg: gpg --homedir " + shellQuoted(home) + " --export-secret-keys >> " +
+           shellQuoted((folder / "secring.gpg").string());
+}
+
+}  // namespace
+
+std::shared_ptr<const KeyRingSnapshot> KeyRingLoader::read(engine::OpenPgpEngine& engine,
+                                                           const std::filesystem::path& folder) {
     engine::KeyRingContents contents = engine.loadKeyRings(folder);
-    if (check == SecretKeyCheck::Required && contents.secretKeyFiles > 0 && contents.secretKeysLoaded == 0) {
-        const std::string home = folder.string();
-        throw SdkError(kPGPError_SecretKeysUnreadable,
-                       "The secret keys in " + home + "/private-keys-v1.d cannot be read (GnuPG's extended key "
-                       "format). Export them once into the key ring folder, then try again:\n  gpg --homedir '" +
-                       home + "' --export-secret-keys > '" + home + "/secring.gpg'");
+    std::string problem = secretKeyProblem(folder, contents);
+    return std::make_shared<const KeyRingSnapshot>(std::move(contents.keys), OwnerTrust::read(folder), std::move(problem));
+}
+
+std::shared_ptr<const KeyRingSnapshot> KeyRingLoader::open(engine::OpenPgpEngine& engine,
+                                                           const std::filesystem::path& folder, bool& fresh) {
+    KeyRingFiles files = KeyRingFiles::of(folder);
+    fresh = !m_snapshot || m_files != files;
+    if (fresh) {
+        // Forgotten first: a reading that fails leaves none to be used again.
+        m_snapshot.reset();
+        m_files.reset();
+        m_snapshot = read(engine, folder);
+        m_files = std::move(files);
     }
-    return std::make_shared<const KeyRingSnapshot>(std::move(contents.keys), OwnerTrust::read(folder));
+    return m_snapshot;
 }
 
 }  // namespace pgpsdk
