@@ -288,7 +288,7 @@ BENCHMARK(LayerEncode)->Arg(kOneMiB)->Arg(16 * kOneMiB)->Unit(benchmark::kMillis
 BENCHMARK(BareEncode)->Arg(kOneMiB)->Arg(16 * kOneMiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(LayerDecode)->Arg(kOneMiB)->Arg(16 * kOneMiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareDecode)->Arg(kOneMiB)->Arg(16 * kOneMiB)->Unit(benchmark::kMillisecond);
-BENCHMARK(SignAndEncryptJob)->Arg(16 * kOneMiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(SignAndEncryptJob)->Arg(1024)->Arg(16 * kOneMiB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

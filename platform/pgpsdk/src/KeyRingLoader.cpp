@@ -6,7 +6,7 @@
 namespace pgpsdk {
 namespace {
 
-std::string secretKeyProblem(const std::filesystem::path& folder, const engine::KeyRingContents& contents) {
+std::string secretKeyProblem(const std::filesystem::path& folder, const engine::LoadedKeyRings& contents) {
     if (contents.unreadableSecretKeyFiles.empty()) return {};
     const std::string home = folder.string();
     // Appended, so that secret keys already in secring.gpg stay.
@@ -21,7 +21,7 @@ std::string secretKeyProblem(const std::filesystem::path& folder, const engine::
 
 std::shared_ptr<const KeyRingSnapshot> KeyRingLoader::read(engine::OpenPgpEngine& engine,
                                                            const std::filesystem::path& folder) {
-    engine::KeyRingContents contents = engine.loadKeyRings(folder);
+    engine::LoadedKeyRings contents = engine.loadKeyRings(folder);
     std::string problem = secretKeyProblem(folder, contents);
     return std::make_shared<const KeyRingSnapshot>(std::move(contents.keys), OwnerTrust::read(folder), std::move(problem));
 }

@@ -52,7 +52,7 @@ struct KeyFacts {
     int signingHash = 0;                 // the OpenPGP hash number a signature by this key uses
 };
 
-struct KeyRingContents {
+struct LoadedKeyRings {
     std::vector<KeyFacts> keys;
     // Secret key files of the folder that the engine could not read (GnuPG's extended format).
     std::vector<std::string> unreadableSecretKeyFiles;

@@ -18,7 +18,7 @@ public:
     virtual ~OpenPgpEngine() = default;
 
     // Replaces the loaded keys by those of a key ring folder (missing files: no keys), all locked.
-    virtual KeyRingContents loadKeyRings(const std::filesystem::path& folder) = 0;
+    virtual LoadedKeyRings loadKeyRings(const std::filesystem::path& folder) = 0;
     // The facts of the loaded keys, after imports or generation.
     virtual std::vector<KeyFacts> keys() = 0;
     // Imports keys (armoured or binary, public or secret): each key the data held.

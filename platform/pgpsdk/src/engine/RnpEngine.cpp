@@ -470,7 +470,7 @@ void RnpEngine::loadRing(const fs::path& path, const char* format, std::uint32_t
 // GnuPG 2 keeps secret keys in private-keys-v1.d, one file per key or subkey named by its key
 // grip. librnp reads the older format of these files but not the extended one that GnuPG 2.2
 // writes; those are left unread (librnp would only complain) and reported.
-void RnpEngine::loadSecretKeyFiles(const fs::path& folder, KeyRingContents& contents) {
+void RnpEngine::loadSecretKeyFiles(const fs::path& folder, LoadedKeyRings& contents) {
     std::map<std::string, std::string> partsByGrip;   // grip -> key ID of a part without its secret key
     const auto note = [&](rnp_key_handle_t part) {
         if (!flag(::rnp_key_have_secret, part)) partsByGrip[gripOf(part)] = keyIdOf(part);
@@ -500,7 +500,7 @@ void RnpEngine::loadSecretKeyFiles(const fs::path& folder, KeyRingContents& cont
     }
 }
 
-KeyRingContents RnpEngine::loadKeyRings(const fs::path& folder) {
+LoadedKeyRings RnpEngine::loadKeyRings(const fs::path& folder) {
     m_unlocked.clear();
     m_unreadableSecretParts.clear();
     rnpCheck(::rnp_unload_keys(m_ffi.get(), RNP_KEY_UNLOAD_PUBLIC | RNP_KEY_UNLOAD_SECRET), kPGPError_UnknownError,
@@ -508,7 +508,7 @@ KeyRingContents RnpEngine::loadKeyRings(const fs::path& folder) {
     loadRing(folder / "pubring.kbx", "KBX", RNP_LOAD_SAVE_PUBLIC_KEYS);
     loadRing(folder / "pubring.gpg", "GPG", RNP_LOAD_SAVE_PUBLIC_KEYS);
     loadRing(folder / "secring.gpg", "GPG", RNP_LOAD_SAVE_SECRET_KEYS);
-    KeyRingContents contents;
+    LoadedKeyRings contents;
     loadSecretKeyFiles(folder, contents);
     contents.keys = keys();
     return contents;

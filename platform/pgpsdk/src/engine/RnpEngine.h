@@ -14,7 +14,7 @@ public:
     RnpEngine();
     ~RnpEngine() override;
 
-    KeyRingContents loadKeyRings(const std::filesystem::path& folder) override;
+    LoadedKeyRings loadKeyRings(const std::filesystem::path& folder) override;
     std::vector<KeyFacts> keys() override;
     std::vector<ImportedKey> importKeys(std::span<const std::uint8_t> data) override;
     void saveKeyRings(const std::filesystem::path& folder) override;
@@ -51,7 +51,7 @@ private:
     std::vector<RnpKey> partsFor(const std::string& fingerprint, KeyPurpose purpose);
 
     void loadRing(const std::filesystem::path& path, const char* format, std::uint32_t which);
-    void loadSecretKeyFiles(const std::filesystem::path& folder, KeyRingContents& contents);
+    void loadSecretKeyFiles(const std::filesystem::path& folder, LoadedKeyRings& contents);
     template <class Visit>
     void forEachPrimary(Visit&& visit);
     RnpKey locate(const std::string& fingerprint);
