@@ -36,12 +36,8 @@ TEST(KeyRingReading, AContextSeesEveryChangeOfTheFiles) {
 
     // Owner trust is part of what is read: Ann's key stops being the user's own.
     ring.setOwnerTrust(ann.keyId, Trust::Unknown);
-    KeySetPtr found = session.findKeys({"ann@example.org"});
     session.dialogs().answerRecipients({0});
-    PGPKeySetRef chosen = nullptr;
-    const PGPContextRef c = session.context();
-    ASSERT_EQ(PGPRecipientDialog(c, found.get(), 1, &chosen, PGPOLastOption(c)), kPGPError_NoErr);
-    KeySetPtr owned(chosen);
+    ASSERT_EQ(session.chooseRecipients({"ann@example.org"}).error, kPGPError_NoErr);
     EXPECT_EQ(session.dialogs().asked().at(0).candidates.at(0).validity, kPGPValidity_Unknown);
 }
 

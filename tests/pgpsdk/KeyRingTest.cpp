@@ -242,12 +242,8 @@ TEST_F(Validity, BelongsToEachUserIdNotToTheKey) {
     }
 
     // Found by the address of its other user ID, the key is offered with that one and its validity.
-    KeySetPtr boss = session.findKeys({"boss@example.org"});
     session.dialogs().answerRecipients({0});
-    PGPKeySetRef chosen = nullptr;
-    const PGPContextRef c = session.context();
-    ASSERT_EQ(PGPRecipientDialog(c, boss.get(), 1, &chosen, PGPOLastOption(c)), kPGPError_NoErr);
-    KeySetPtr owned(chosen);
+    ASSERT_EQ(session.chooseRecipients({"boss@example.org"}).error, kPGPError_NoErr);
     const auto asked = session.dialogs().asked().at(0);
     ASSERT_EQ(asked.candidates.size(), 1u);
     EXPECT_EQ(asked.candidates[0].userId, "Boss <boss@example.org>");
@@ -281,14 +277,9 @@ TEST_F(Validity, BatchRecipientsAreTheValidUserIdsOfEachAddress) {
     for (const auto& row : cases) {
         SCOPED_TRACE(row.emails.back());
         reported.clear();
-        KeySetPtr keys = session.findKeys(row.emails);
-        PGPKeySetRef chosen = nullptr;
-        const PGPContextRef c = session.context();
-        EXPECT_EQ(PGPRecipientDialog(c, keys.get(), 1, &chosen, PGPOLastOption(c)), row.result);
-        KeySetPtr owned(chosen);
-        PGPUInt32 count = 0;
-        if (chosen != nullptr) PGPCountKeys(chosen, &count);
-        EXPECT_EQ(count, row.chosen);
+        const SdkSession::Chosen chosen = session.chooseRecipients(row.emails);
+        EXPECT_EQ(chosen.error, row.result);
+        EXPECT_EQ(chosen.keys, row.chosen);
         if (row.named == nullptr) {
             EXPECT_TRUE(reported.empty());
         } else {

@@ -136,43 +136,35 @@ RnpKey defaultKey(rnp_key_handle_t primary, const char* usage) {
     return key;
 }
 
-// Calls visit with each subkey of a primary key.
+// Calls visit with each of the handles that at(parent, i) hands out, owned while it is visited,
+// and its index; count(parent) says how many there are.
+template <class Owner, class Parent, class Count, class At, class Visit>
+void forEachOf(Parent parent, Count count, At at, const char* what, Visit&& visit) {
+    std::size_t number = 0;
+    rnpCheck(count(parent, &number), kPGPError_UnknownError, what);
+    for (std::size_t i = 0; i < number; ++i) {
+        typename Owner::pointer raw = nullptr;
+        rnpCheck(at(parent, i, &raw), kPGPError_UnknownError, what);
+        Owner owned(raw);
+        visit(owned.get(), i);
+    }
+}
+
 template <class Visit>
 void forEachSubkey(rnp_key_handle_t primary, Visit&& visit) {
-    std::size_t count = 0;
-    rnpCheck(::rnp_key_get_subkey_count(primary, &count), kPGPError_UnknownError, "subkeys");
-    for (std::size_t i = 0; i < count; ++i) {
-        rnp_key_handle_t raw = nullptr;
-        rnpCheck(::rnp_key_get_subkey_at(primary, i, &raw), kPGPError_UnknownError, "subkey");
-        RnpKey subkey(raw);
-        visit(subkey.get());
-    }
+    forEachOf<RnpKey>(primary, ::rnp_key_get_subkey_count, ::rnp_key_get_subkey_at, "subkeys",
+                      [&](rnp_key_handle_t subkey, std::size_t) { visit(subkey); });
 }
 
-// Calls visit with each user ID handle of a key and its index.
 template <class Visit>
 void forEachUserId(rnp_key_handle_t key, Visit&& visit) {
-    std::size_t count = 0;
-    rnpCheck(::rnp_key_get_uid_count(key, &count), kPGPError_UnknownError, "user IDs");
-    for (std::size_t i = 0; i < count; ++i) {
-        rnp_uid_handle_t raw = nullptr;
-        rnpCheck(::rnp_key_get_uid_handle_at(key, i, &raw), kPGPError_UnknownError, "user ID");
-        RnpUid uid(raw);
-        visit(uid.get(), i);
-    }
+    forEachOf<RnpUid>(key, ::rnp_key_get_uid_count, ::rnp_key_get_uid_handle_at, "user IDs", visit);
 }
 
-// Calls visit with each signature on a user ID.
 template <class Visit>
 void forEachSignature(rnp_uid_handle_t uid, Visit&& visit) {
-    std::size_t count = 0;
-    rnpCheck(::rnp_uid_get_signature_count(uid, &count), kPGPError_UnknownError, "user ID signatures");
-    for (std::size_t i = 0; i < count; ++i) {
-        rnp_signature_handle_t raw = nullptr;
-        rnpCheck(::rnp_uid_get_signature_at(uid, i, &raw), kPGPError_UnknownError, "user ID signature");
-        RnpSignature signature(raw);
-        visit(signature.get());
-    }
+    forEachOf<RnpSignature>(uid, ::rnp_uid_get_signature_count, ::rnp_uid_get_signature_at, "user ID signatures",
+                            [&](rnp_signature_handle_t signature, std::size_t) { visit(signature); });
 }
 
 // The issuer's key ID; empty when the signature names none.
