@@ -21,7 +21,9 @@ std::string counted(std::size_t count, const char* one, const char* many) {
 
 // The line a key is shown by: key ID and the user ID it is known by.
 std::string keyLine(const pgpsdk::KeyListing& key) {
-    return key.keyId + (key.userIds.empty() ? std::string() : " " + pgpsdk::printable(key.userIds.front()));
+    std::string line = key.keyId;
+    if (!key.userIds.empty()) line.append(" ").append(pgpsdk::printable(key.userIds.front()));
+    return line;
 }
 
 int list(const pgpsdk::KeyRing& ring, CommandIo& io) {

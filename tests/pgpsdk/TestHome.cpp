@@ -57,7 +57,7 @@ GpgResult TestHome::gpg(const std::vector<std::string>& args, std::string_view i
     std::string command = "gpg --homedir " + quoted(m_path.string()) +
                           " --batch --yes --no-tty --pinentry-mode loopback --no-auto-key-retrieve --status-file " +
                           quoted(status.string()) + " -o " + quoted(out.string());
-    for (const auto& arg : args) command += " " + quoted(arg);
+    for (const auto& arg : args) command.append(" ").append(quoted(arg));
     command += " <" + quoted(in.string()) + " >" + quoted(printed.string()) + " 2>" + quoted(err.string());
     const int raw = std::system(command.c_str());
     GpgResult result;

@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -246,9 +244,16 @@ std::vector<std::string> filesIn(const fs::path& folder) {
     return files;
 }
 
-std::string contentsOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+// A secret key file, read straight into wiped memory; empty when it cannot be read.
+SecureBytes contentsOf(const fs::path& path) {
+    SecureBytes bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    char chunk[4096];
+    for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;) bytes.append(chunk, static_cast<std::size_t>(got));
+    wipeMemory(chunk, sizeof chunk);
+    ::close(fd);
+    return bytes;
 }
 
 // Writes a key ring file whole or not at all.
@@ -475,12 +480,11 @@ void RnpEngine::loadSecretKeyFiles(const fs::path& folder, LoadedKeyRings& conte
         ++contents.secretKeyFiles;
         const auto part = partsByGrip.find(upper(fs::path(file).stem().string()));
         if (part == partsByGrip.end()) continue;   // its secret key is already loaded, or it has no public key
-        const std::string text = contentsOf(file);
+        const SecureBytes text = contentsOf(file);
         bool loaded = false;
-        if (text.starts_with("(")) {
+        if (asText(text).starts_with("(")) {
             rnp_input_t raw = nullptr;
-            rnpCheck(::rnp_input_from_memory(&raw, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), false),
-                     kPGPError_OutOfMemory, "input");
+            rnpCheck(::rnp_input_from_memory(&raw, text.data(), text.size(), false), kPGPError_OutOfMemory, "input");
             RnpInput input(raw);
             loaded = ::rnp_load_keys(m_ffi.get(), "G10", input.get(), RNP_LOAD_SAVE_SECRET_KEYS) == RNP_SUCCESS &&
                      flag(::rnp_key_have_secret, locateKeyId(part->second).get());

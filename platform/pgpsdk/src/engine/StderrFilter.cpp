@@ -19,10 +19,13 @@ void writeAll(const char* data, std::size_t size) {
     }
 }
 
-// The part of a line not yet ended by its line feed. The stream's lock serialises the calls.
+// The part of a line not yet ended by its line feed. The stream's own lock serialises the calls,
+// but not in a way the thread checker sees; this one it does.
+std::mutex pendingLock;
 std::string pending;
 
 ssize_t filterWrite(void*, const char* data, std::size_t size) {
+    const std::lock_guard lock(pendingLock);
     try {
         pending.append(data, size);
         std::size_t start = 0;
