@@ -43,7 +43,7 @@ int list(const pgpsdk::KeyRing& ring, CommandIo& io) {
                    << '\n';
         }
     }
-    if (!contents.secretKeyProblem.empty()) io.err << "b2host: " << pgpsdk::printable(contents.secretKeyProblem) << '\n';
+    for (const std::string& notice : contents.notices) io.err << "b2host: " << pgpsdk::printable(notice) << '\n';
     return 0;
 }
 

@@ -85,7 +85,7 @@ TEST(LibraryDiagnostics, NeverReachTheTerminal) {
     std::fputs("a line of the program's own\n", stderr);
     const std::string shown = captured.text();
     EXPECT_EQ(contents.keys.size(), 1u);
-    EXPECT_FALSE(contents.secretKeyProblem.empty());
+    EXPECT_EQ(contents.notices.size(), 2u);   // its secret keys, and gpg's owner trust
     EXPECT_EQ(shown, "a line of the program's own\n");
 }
 

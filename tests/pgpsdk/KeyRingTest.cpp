@@ -90,7 +90,7 @@ TEST(GnupgHome, UnreadableSecretKeysAreReportedAndTheRestWorks) {
     EXPECT_EQ(line.find('\n'), std::string::npos);
 
     const KeyRingContents contents = KeyRing(home.path()).contents();
-    EXPECT_EQ(contents.secretKeyProblem, line);
+    EXPECT_EQ(contents.notices, std::vector<std::string>{line});
     ASSERT_EQ(contents.keys.size(), 2u);
     EXPECT_FALSE(listed(contents.keys, gina).hasSecretKey);
     EXPECT_TRUE(listed(contents.keys, gina).ownKey);   // owner trust says so; its secret key is not here
@@ -116,6 +116,23 @@ TEST(GnupgHome, UnreadableSecretKeysAreReportedAndTheRestWorks) {
     KeySetPtr hugoKeys = session.findKeys({"hugo@example.org"});
     const Encoded signature = session.sign("data\r\n", session.firstKey(hugoKeys.get()), kPass, true, false);
     EXPECT_EQ(signature.error, kPGPError_NoErr);
+}
+
+// gpg keeps owner trust in trustdb.gpg: until it is exported, the line says how, and the user's
+// own key of that home is a stranger's.
+TEST(GnupgHome, OwnerTrustNotExportedIsReportedWithTheWayOut) {
+    TestHome home;
+    const std::string gina = home.makeKey("Gina <gina@example.org>", kPass, "future-default");
+    const KeyRingContents before = KeyRing(home.path()).contents();
+    ASSERT_EQ(before.notices.size(), 2u);
+    EXPECT_EQ(before.notices[1], "the owner trust in " + (home.path() / "trustdb.gpg").string() +
+                                     " is not read here; export it once: gpg --homedir '" + home.path().string() +
+                                     "' --export-ownertrust > '" + (home.path() / "ownertrust.txt").string() + "'");
+    EXPECT_FALSE(listed(before.keys, gina).ownKey);
+    home.exportOwnerTrust();
+    const KeyRingContents after = KeyRing(home.path()).contents();
+    EXPECT_EQ(after.notices.size(), 1u);
+    EXPECT_TRUE(listed(after.keys, gina).ownKey);
 }
 
 // The trust web of one user ("me"): owner trust from ownertrust.txt, certifications by gpg.

@@ -35,7 +35,9 @@ extern "C" PGPError PGPOpenDefaultKeyRings(PGPContextRef context, PGPOpenKeyRing
         auto set = std::make_unique<PGPKeySet>();
         set->context = &ctx;
         set->ring = ctx.keyRings.open(*ctx.engine, keyRingFolder(), fresh);
-        if (fresh && !set->ring->secretKeyProblem().empty()) report(set->ring->secretKeyProblem());
+        if (fresh) {
+            for (const std::string& notice : set->ring->notices()) report(notice);
+        }
         for (const auto& key : set->ring->keys()) set->add(key.get());
         out = set.release();
         return kPGPError_NoErr;

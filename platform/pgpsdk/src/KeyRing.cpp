@@ -79,7 +79,7 @@ KeyRingContents KeyRing::contents() const {
     const auto ring = KeyRingLoader::read(*engine, m_folder);
     KeyRingContents contents;
     for (const auto& key : ring->keys()) contents.keys.push_back(listingOf(*key));
-    contents.secretKeyProblem = ring->secretKeyProblem();
+    contents.notices = ring->notices();
     return contents;
 }
 

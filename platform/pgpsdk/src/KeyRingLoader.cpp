@@ -6,8 +6,7 @@
 namespace pgpsdk {
 namespace {
 
-std::string secretKeyProblem(const std::filesystem::path& folder, const engine::LoadedKeyRings& contents) {
-    if (contents.unreadableSecretKeyFiles.empty()) return {};
+std::string secretKeyNotice(const std::filesystem::path& folder, const engine::LoadedKeyRings& contents) {
     const std::string home = folder.string();
     // Appended, so that secret keys already in secring.gpg stay.
     return std::to_string(contents.unreadableSecretKeyFiles.size()) + " of " + std::to_string(contents.secretKeyFiles) +
@@ -22,8 +21,17 @@ std::string secretKeyProblem(const std::filesystem::path& folder, const engine::
 std::shared_ptr<const KeyRingSnapshot> KeyRingLoader::read(engine::OpenPgpEngine& engine,
                                                            const std::filesystem::path& folder) {
     engine::LoadedKeyRings contents = engine.loadKeyRings(folder);
-    std::string problem = secretKeyProblem(folder, contents);
-    return std::make_shared<const KeyRingSnapshot>(std::move(contents.keys), OwnerTrust::read(folder), std::move(problem));
+    std::vector<std::string> notices;
+    if (!contents.unreadableSecretKeyFiles.empty()) notices.push_back(secretKeyNotice(folder, contents));
+    std::error_code error;
+    // gpg keeps the owner trust in trustdb.gpg, which is not read here; without it, the user's own
+    // keys, and all they certified, look like strangers'.
+    if (std::filesystem::exists(folder / "trustdb.gpg", error) && !std::filesystem::exists(folder / "ownertrust.txt", error)) {
+        notices.push_back("the owner trust in " + (folder / "trustdb.gpg").string() + " is not read here; export it "
+                          "once: gpg --homedir " + shellQuoted(folder.string()) + " --export-ownertrust > " +
+                          shellQuoted((folder / "ownertrust.txt").string()));
+    }
+    return std::make_shared<const KeyRingSnapshot>(std::move(contents.keys), OwnerTrust::read(folder), std::move(notices));
 }
 
 std::shared_ptr<const KeyRingSnapshot> KeyRingLoader::open(engine::OpenPgpEngine& engine,

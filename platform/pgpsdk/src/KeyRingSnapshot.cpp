@@ -28,8 +28,8 @@ bool countsAtAll(const PGPKey& key, const engine::UserIdFacts& uid) {
 }  // namespace
 
 KeyRingSnapshot::KeyRingSnapshot(std::vector<engine::KeyFacts> keys, const OwnerTrust& trust,
-                                 std::string secretKeyProblem)
-    : m_secretKeyProblem(std::move(secretKeyProblem)) {
+                                 std::vector<std::string> notices)
+    : m_notices(std::move(notices)) {
     m_keys.reserve(keys.size());
     for (engine::KeyFacts& facts : keys) {
         auto key = std::make_unique<PGPKey>();

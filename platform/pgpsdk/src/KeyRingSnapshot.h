@@ -15,20 +15,20 @@ namespace pgpsdk {
 
 class KeyRingSnapshot final {
 public:
-    // secretKeyProblem: the line for the user about secret keys that cannot be read, or empty.
-    KeyRingSnapshot(std::vector<engine::KeyFacts> keys, const OwnerTrust& trust, std::string secretKeyProblem = {});
+    // notices: lines for the user about what of the folder is not used, with the way out.
+    KeyRingSnapshot(std::vector<engine::KeyFacts> keys, const OwnerTrust& trust, std::vector<std::string> notices = {});
 
     const std::vector<std::unique_ptr<PGPKey>>& keys() const noexcept { return m_keys; }
     PGPKey* byFingerprint(const std::string& fingerprint) const noexcept;
     PGPKey* byKeyId(const std::string& keyId) const noexcept;   // primary or subkey ID
-    const std::string& secretKeyProblem() const noexcept { return m_secretKeyProblem; }
+    const std::vector<std::string>& notices() const noexcept { return m_notices; }
 
 private:
     void computeValidity();
     PGPValidity certifiedValidity(const PGPKey& key, const engine::UserIdFacts& uid) const;
 
     std::vector<std::unique_ptr<PGPKey>> m_keys;
-    std::string m_secretKeyProblem;
+    std::vector<std::string> m_notices;
 };
 
 }  // namespace pgpsdk

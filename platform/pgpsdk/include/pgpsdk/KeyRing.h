@@ -40,11 +40,11 @@ struct KeyListing {
     bool expired = false;
 };
 
-// What a folder holds: its keys, and a line for the user when some of its secret keys cannot be
-// read (with the way out), else empty.
+// What a folder holds: its keys, and a line for the user about each part of it that is not used
+// (secret keys that cannot be read, gpg's owner trust not exported), with the way out.
 struct KeyRingContents {
     std::vector<KeyListing> keys;
-    std::string secretKeyProblem;
+    std::vector<std::string> notices;
 };
 
 // One key that an import brought, with its subkeys.
