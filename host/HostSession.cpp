@@ -5,6 +5,7 @@
 
 #include "UsageError.h"
 #include "pgpsdk/BatchDialogs.h"
+#include "pgpsdk/KeyText.h"
 #include "pgpsdk/PassphraseSource.h"
 #include "pgpsdk/SdkSettings.h"
 #include "pgpsdk/TerminalDialogs.h"
@@ -68,12 +69,21 @@ HostSession::HostSession(const SessionSettings& settings, std::ostream& status) 
     win32::setAnsiCodePage(settings.japanese ? 932 : 1252);
     pgpsdk::setKeyRingFolder(settings.keyRingFolder);
     pgpsdk::setDialogProvider(settings.dialogs);
-    m_host = std::make_unique<Host>([&status](const std::string& text) { status << text << '\n' << std::flush; });
+    m_host = std::make_unique<Host>([&status, lock = m_statusLock](const std::string& text) {
+        const std::lock_guard guard(*lock);
+        status << text << '\n' << std::flush;
+    });
     m_host->loadPlugIn(settings.logFile);
+    // Set once the session stands, so that a failed start leaves no sink on a stream it forgets.
+    pgpsdk::setReportSink([&status, lock = m_statusLock](const std::string& line) {
+        const std::lock_guard guard(*lock);
+        status << "b2host: " << pgpsdk::printable(line) << '\n' << std::flush;
+    });
 }
 
 HostSession::~HostSession() {
     m_host.reset();
+    pgpsdk::setReportSink(nullptr);
     pgpsdk::setDialogProvider(nullptr);
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -29,7 +30,8 @@ struct SessionSettings {
 
 class HostSession final {
 public:
-    // Status texts go to status (as UTF-8 lines). Throws std::runtime_error when the plug-in
+    // Status texts go to status (as UTF-8 lines), and so do the SDK layer's lines for the user
+    // (why a job failed), each after "b2host: ". Throws std::runtime_error when the plug-in
     // cannot be loaded.
     HostSession(const SessionSettings& settings, std::ostream& status);
     ~HostSession();
@@ -42,6 +44,8 @@ public:
     std::string toUtf8(const std::string& ansi) const;
 
 private:
+    // Guards the status stream: the SDK's lines come from the worker thread.
+    std::shared_ptr<std::mutex> m_statusLock = std::make_shared<std::mutex>();
     std::unique_ptr<Host> m_host;
 };
 

@@ -140,11 +140,12 @@ TEST(Cli, TreeReadsAFileOrStandardInput) {
     EXPECT_EQ(run.out, "multipart/signed boundary=s\n  text/plain\n  application/pgp-signature\n");
 }
 
-TEST(Cli, KeysOfAnEmptyFolderListNothing) {
+TEST(Cli, KeysOfAMissingFolderSayThereIsNone) {
     const TempFolder folder;
     const CliRun run = b2host({"--homedir", (folder.path() / "none").string(), "keys"});
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
+    EXPECT_EQ(lineCount(run.err), 1u) << run.err;
 }
 
 TEST(Cli, KeysImportedFromTheCorpusAreListed) {
@@ -156,16 +157,18 @@ TEST(Cli, KeysImportedFromTheCorpusAreListed) {
                                   keys + "alice@openpgp.example-0xf231550c4f47e38e-secret.asc",
                                   keys + "bob@openpgp.example-0xfbfcc82a015e7330-pub.asc"});
     EXPECT_EQ(import.status, 0) << import.err;
-    EXPECT_EQ(lineCount(import.out), 2u);
+    // Each file, each key, and for the secret key the command that makes it the user's own.
+    EXPECT_EQ(lineCount(import.out), 5u) << import.out;
+    EXPECT_NE(import.out.find("keys trust 0xF231550C4F47E38E ultimate\n"), std::string::npos) << import.out;
     const CliRun list = b2host({"--homedir", ring, "keys", "list"});
     EXPECT_EQ(list.status, 0) << list.err;
-    EXPECT_NE(list.out.find("0xF231550C4F47E38E  validity complete  own key  sign  encrypt\n"
-                            "    Alice Lovelace <alice@openpgp.example>\n"),
+    EXPECT_NE(list.out.find("0xF231550C4F47E38E  trust unknown  sign  encrypt\n"
+                            "    [unknown] Alice Lovelace <alice@openpgp.example>\n"),
               std::string::npos)
         << list.out;
     EXPECT_NE(list.out.find("0xFBFCC82A015E7330"), std::string::npos);
     EXPECT_NE(list.out.find("Bob Babbage <bob@openpgp.example>"), std::string::npos);
-    EXPECT_EQ(b2host({"--homedir", ring, "keys", "import", keys + "no-such-key.asc"}).status, 2);
+    EXPECT_EQ(b2host({"--homedir", ring, "keys", "import", keys + "no-such-key.asc"}).status, 1);
 }
 
 TEST(Cli, DemoShowsEachStepAndRemovesItsKeyRing) {
