@@ -75,9 +75,10 @@ HostSession::HostSession(const SessionSettings& settings, std::ostream& status) 
     });
     m_host->loadPlugIn(settings.logFile);
     // Set once the session stands, so that a failed start leaves no sink on a stream it forgets.
-    pgpsdk::setReportSink([&status, lock = m_statusLock](const std::string& line) {
+    pgpsdk::setReportSink([&status, lock = m_statusLock, count = m_reportedLines](const std::string& line) {
         const std::lock_guard guard(*lock);
         status << "b2host: " << pgpsdk::printable(line) << '\n' << std::flush;
+        ++*count;
     });
 }
 

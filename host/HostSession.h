@@ -2,6 +2,7 @@
 // ring folder and dialogs, the Host with its main window, and the plug-in loaded and started.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -42,10 +43,14 @@ public:
     const PlugIn& plugIn() const { return *m_host->plugIn(); }
     // An ANSI code page text as UTF-8, for the terminal.
     std::string toUtf8(const std::string& ansi) const;
+    // How many lines the SDK layer has reported so far: a job that failed with a line of its
+    // own needs no second, general one.
+    unsigned reportedLines() const { return m_reportedLines->load(); }
 
 private:
     // Guards the status stream: the SDK's lines come from the worker thread.
     std::shared_ptr<std::mutex> m_statusLock = std::make_shared<std::mutex>();
+    std::shared_ptr<std::atomic<unsigned>> m_reportedLines = std::make_shared<std::atomic<unsigned>>(0);
     std::unique_ptr<Host> m_host;
 };
 

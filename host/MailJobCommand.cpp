@@ -33,6 +33,12 @@ const char* whyNoResult(Host::CommandResult result) {
     return "the job ended without a result (failed, cancelled, or nothing to decrypt or verify)";
 }
 
+// One line says why a job gave no result: the SDK layer's own, when it said why.
+void tellWhyNoResult(const HostSession& session, unsigned linesBefore, Host::CommandResult result, std::ostream& err) {
+    if (result == Host::CommandResult::Failed && session.reportedLines() != linesBefore) return;
+    err << "b2host: " << whyNoResult(result) << '\n';
+}
+
 }  // namespace
 
 const MailJobCommand::Job* MailJobCommand::find(const std::string& name) {
@@ -45,19 +51,20 @@ const MailJobCommand::Job* MailJobCommand::find(const std::string& name) {
 std::optional<std::string> MailJobCommand::runJob(HostSession& session, const Job& job, const std::string& mail,
                                                   std::ostream& err) {
     Host& host = session.host();
+    const unsigned linesBefore = session.reportedLines();
     const std::string caption = session.plugIn().text(job.caption);
     if (job.inComposer) {
         ComposerWindow& composer = host.openComposer(mail);
         const Host::CommandResult result = host.runMenuItem(composer, caption);
         if (result == Host::CommandResult::WroteBack) return composer.message().sourceCopy();
-        err << "b2host: " << whyNoResult(result) << '\n';
+        tellWhyNoResult(session, linesBefore, result, err);
         return std::nullopt;
     }
     const std::string id = host.store().add(mail);
     host.store().setCurrent(id);
     const Host::CommandResult result = host.runMenuItem(host.mainWindow(), caption);
     if (result != Host::CommandResult::WroteBack) {
-        err << "b2host: " << whyNoResult(result) << '\n';
+        tellWhyNoResult(session, linesBefore, result, err);
         return std::nullopt;
     }
     if (job.result == Result::TempMessage) return host.store().sourceCopy(MailStore::kTempId);
