@@ -5,20 +5,15 @@
 // Once more through the b2host program itself, in batch with a passphrase file.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <ctime>
 #include <functional>
 
 #include "Iconv.h"
 #include "KeyWeb.h"
+#include "ProgramRun.h"
 #include "Reader.h"
 #include "TempFolder.h"
 #include "TestHome.h"
-
-extern char** environ;
 
 namespace reading::test {
 namespace {
@@ -219,26 +214,6 @@ std::vector<Case> EveryCase() {
 
 INSTANTIATE_TEST_SUITE_P(Jobs, RoundTrip, ::testing::ValuesIn(EveryCase()), CaseName);
 
-// b2host run as a program on files of the folder, standard input empty: its exit status.
-int B2hostProgram(const std::vector<std::string>& args, const std::filesystem::path& errors) {
-    std::vector<std::string> all = {B2HOST_PROGRAM};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : all) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    ::posix_spawn_file_actions_init(&files);
-    ::posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_addopen(&files, 2, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    pid_t child = 0;
-    const int spawned = ::posix_spawn(&child, argv[0], &files, nullptr, argv.data(), environ);
-    ::posix_spawn_file_actions_destroy(&files);
-    if (spawned != 0) return -1;
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // In batch the recipients' dialog takes every key found, Alice's among them, and the signing
 // dialog her key; the passphrase file answers both passphrase dialogs.
 TEST(RoundTripThroughTheProgram, SignAndEncryptThenDecryptGivesTheDraftBack) {
@@ -248,28 +223,30 @@ TEST(RoundTripThroughTheProgram, SignAndEncryptThenDecryptGivesTheDraftBack) {
     const auto path = [&](const char* name) { return (folder.path() / name).string(); };
     pgpsdk::test::writeFile(path("draft.eml"), draft.source());
     pgpsdk::test::writeFile(path("passphrase"), std::string(kAlicePassphrase) + "\n");
-    const std::vector<std::string> global = {"--batch", "--homedir", KeyWeb::shared().ring().string(),
-                                             "--passphrase-file", path("passphrase"), "--log", path("pgp.log")};
-    const auto b2host = [&](std::vector<std::string> args) {
+    // Its result on standard output, which is also kept in the file named.
+    const auto b2host = [&](std::vector<std::string> args, const char* kept) {
+        const std::vector<std::string> global = {B2HOST_PROGRAM, "--batch", "--homedir", KeyWeb::shared().ring().string(),
+                                                 "--passphrase-file", path("passphrase"), "--log", path("pgp.log")};
         args.insert(args.begin(), global.begin(), global.end());
-        return B2hostProgram(args, path("errors"));
+        const auto run = testsupport::ProgramRun::of(args);
+        EXPECT_EQ(run.status, 0) << args.back();
+        EXPECT_EQ(run.err, "");
+        pgpsdk::test::writeFile(path(kept), run.out);
+        return run.out;
     };
 
     const std::time_t from = std::time(nullptr);
-    ASSERT_EQ(b2host({"sign-encrypt", "--in", path("draft.eml"), "--out", path("mime.eml")}), 0);
-    ASSERT_EQ(b2host({"decrypt-mime", "--in", path("mime.eml"), "--out", path("temp.eml")}), 0);
-    ASSERT_EQ(b2host({"sign-encrypt", "--inline", "--in", path("draft.eml"), "--out", path("inline.eml")}), 0);
-    ASSERT_EQ(b2host({"decrypt-inline", "--in", path("inline.eml"), "--out", path("shown.txt")}), 0);
+    const std::string sent = b2host({"sign-encrypt", "--in", path("draft.eml")}, "mime.eml");
+    const std::string read = b2host({"decrypt-mime", "--in", path("mime.eml")}, "temp.eml");
+    b2host({"sign-encrypt", "--inline", "--in", path("draft.eml")}, "inline.eml");
+    const std::string shown = b2host({"decrypt-inline", "--in", path("inline.eml")}, "shown.txt");
     const std::time_t to = std::time(nullptr);
 
-    EXPECT_EQ(pgpsdk::test::readFile(path("errors")), "");
-    const std::string read = pgpsdk::test::readFile(path("temp.eml"));
     const std::function<std::string(std::time_t)> expected = [&](std::time_t made) {
-        const std::string boundary = BoundaryOf(pgpsdk::test::readFile(path("mime.eml")));
-        return MixedMail(draft, boundary, {draft.entity, ReportPart(GoodReportAt(kAlice, made))});
+        return MixedMail(draft, BoundaryOf(sent), {draft.entity, ReportPart(GoodReportAt(kAlice, made))});
     };
     EXPECT_EQ(read, MadeDuring(from, to, read, expected));
-    EXPECT_EQ(pgpsdk::test::readFile(path("shown.txt")), draft.shown + "\r\n" + kSeparator);
+    EXPECT_EQ(shown, draft.shown + "\r\n" + kSeparator);
     const auto log = LogEntriesIn(path("pgp.log"));
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(Entry(log[0].begin(), log[0].begin() + 4),
