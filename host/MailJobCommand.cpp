@@ -44,20 +44,28 @@ const MailJobCommand::Job* MailJobCommand::find(const std::string& name) {
 
 std::optional<std::string> MailJobCommand::runJob(HostSession& session, const Job& job, const std::string& mail,
                                                   std::ostream& err) {
+    std::string whyNot;
+    auto result = runJob(session, job, mail, whyNot);
+    if (!result) err << "b2host: " << whyNot << '\n';
+    return result;
+}
+
+std::optional<std::string> MailJobCommand::runJob(HostSession& session, const Job& job, const std::string& mail,
+                                                  std::string& whyNot) {
     Host& host = session.host();
     const std::string caption = session.plugIn().text(job.caption);
     if (job.inComposer) {
         ComposerWindow& composer = host.openComposer(mail);
         const Host::CommandResult result = host.runMenuItem(composer, caption);
         if (result == Host::CommandResult::WroteBack) return composer.message().sourceCopy();
-        err << "b2host: " << whyNoResult(result) << '\n';
+        whyNot = whyNoResult(result);
         return std::nullopt;
     }
     const std::string id = host.store().add(mail);
     host.store().setCurrent(id);
     const Host::CommandResult result = host.runMenuItem(host.mainWindow(), caption);
     if (result != Host::CommandResult::WroteBack) {
-        err << "b2host: " << whyNoResult(result) << '\n';
+        whyNot = whyNoResult(result);
         return std::nullopt;
     }
     if (job.result == Result::TempMessage) return host.store().sourceCopy(MailStore::kTempId);
