@@ -69,7 +69,14 @@ HostSession::HostSession(const SessionSettings& settings, std::ostream& status) 
     pgpsdk::setKeyRingFolder(settings.keyRingFolder);
     pgpsdk::setDialogProvider(settings.dialogs);
     m_host = std::make_unique<Host>([&status](const std::string& text) { status << text << '\n' << std::flush; });
-    m_host->loadPlugIn(settings.logFile);
+    try {
+        m_host->loadPlugIn(settings.logFile);
+    } catch (...) {
+        // No destructor runs for a session that was never made: its dialogs, which may hold a
+        // passphrase, must not stay with the SDK layer.
+        pgpsdk::setDialogProvider(nullptr);
+        throw;
+    }
 }
 
 HostSession::~HostSession() {
