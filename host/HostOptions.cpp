@@ -63,7 +63,9 @@ Commands
                         the mail it carries, its first line marked "embedded mail: "
   demo                  a self-contained run: makes throw-away keys for two people in a temporary
                         key ring, composes a mail, signs and encrypts it as PGP/MIME, decrypts and
-                        verifies it as the recipient, and shows each step
+                        verifies it as the recipient, and shows each step; status 1 names the step
+                        that did not work. The key ring is removed on every path (so demo takes
+                        no --homedir)
 
 Exit status: 0 when the command wrote its result; 1 when the job ended without a result
 (failed, cancelled, or nothing to decrypt or verify) — then nothing is written to --out;

@@ -73,7 +73,14 @@ HostSession::HostSession(const SessionSettings& settings, std::ostream& status) 
         const std::lock_guard guard(*lock);
         status << text << '\n' << std::flush;
     });
-    m_host->loadPlugIn(settings.logFile);
+    try {
+        m_host->loadPlugIn(settings.logFile);
+    } catch (...) {
+        // No destructor runs for a session that was never made: its dialogs, which may hold a
+        // passphrase, must not stay with the SDK layer.
+        pgpsdk::setDialogProvider(nullptr);
+        throw;
+    }
     // Set once the session stands, so that a failed start leaves no sink on a stream it forgets.
     pgpsdk::setReportSink([&status, lock = m_statusLock, count = m_reportedLines](const std::string& line) {
         const std::lock_guard guard(*lock);

@@ -33,12 +33,6 @@ const char* whyNoResult(Host::CommandResult result) {
     return "the job ended without a result (failed, cancelled, or nothing to decrypt or verify)";
 }
 
-// One line says why a job gave no result: the SDK layer's own, when it said why.
-void tellWhyNoResult(const HostSession& session, unsigned linesBefore, Host::CommandResult result, std::ostream& err) {
-    if (result == Host::CommandResult::Failed && session.reportedLines() != linesBefore) return;
-    err << "b2host: " << whyNoResult(result) << '\n';
-}
-
 }  // namespace
 
 const MailJobCommand::Job* MailJobCommand::find(const std::string& name) {
@@ -50,21 +44,30 @@ const MailJobCommand::Job* MailJobCommand::find(const std::string& name) {
 
 std::optional<std::string> MailJobCommand::runJob(HostSession& session, const Job& job, const std::string& mail,
                                                   std::ostream& err) {
-    Host& host = session.host();
     const unsigned linesBefore = session.reportedLines();
+    std::string whyNot;
+    auto result = runJob(session, job, mail, whyNot);
+    // One line says why a job gave no result: the SDK layer's own, when it said why.
+    if (!result && session.reportedLines() == linesBefore) err << "b2host: " << whyNot << '\n';
+    return result;
+}
+
+std::optional<std::string> MailJobCommand::runJob(HostSession& session, const Job& job, const std::string& mail,
+                                                  std::string& whyNot) {
+    Host& host = session.host();
     const std::string caption = session.plugIn().text(job.caption);
     if (job.inComposer) {
         ComposerWindow& composer = host.openComposer(mail);
         const Host::CommandResult result = host.runMenuItem(composer, caption);
         if (result == Host::CommandResult::WroteBack) return composer.message().sourceCopy();
-        tellWhyNoResult(session, linesBefore, result, err);
+        whyNot = whyNoResult(result);
         return std::nullopt;
     }
     const std::string id = host.store().add(mail);
     host.store().setCurrent(id);
     const Host::CommandResult result = host.runMenuItem(host.mainWindow(), caption);
     if (result != Host::CommandResult::WroteBack) {
-        tellWhyNoResult(session, linesBefore, result, err);
+        whyNot = whyNoResult(result);
         return std::nullopt;
     }
     if (job.result == Result::TempMessage) return host.store().sourceCopy(MailStore::kTempId);
