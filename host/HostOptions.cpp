@@ -25,9 +25,11 @@ Global options
                         with what to do, never skipped silently.
   --passphrase-file F   every passphrase dialog is answered with the first line of F
   --passphrase-fd N     the same, read once from file descriptor N
-  --batch               never prompt: the recipient dialog accepts the candidate keys as found,
-                        the signing dialog takes the first candidate that has a secret key, and a
-                        passphrase dialog with no passphrase source is cancelled
+  --batch               never prompt: the recipient dialog takes, for each address, the keys whose
+                        user ID with it is valid (certified by someone you trust, or your own),
+                        and fails when an address has none; the signing dialog takes the first
+                        candidate that has a secret key; a passphrase dialog with no passphrase
+                        source is cancelled
   --lang en|ja          the user's language: ja selects the Japanese string table and the
                         Japanese ANSI code page (932); default from LANG/LC_ALL, else en
   --log FILE            where the PGP log messages go (default: standard error)
@@ -47,17 +49,23 @@ Commands
   decrypt-inline [--in FILE] [--out FILE]
                         make FILE the current mail, run "TAVIK: Decrypt And Verify (NOT PGP/MIME
                         Only)...", write the text the message view then shows
-  keys [list]           list the keys of the key ring folder: key ID, user IDs, validity,
-                        own key or not, usable for signing / encryption
+  keys [list]           list the keys of the key ring folder: key ID, owner trust, own key or not,
+                        usable for signing / encryption, and each user ID with its validity
   keys import FILE...   add the armoured or binary keys in FILE (public or secret) to the key
-                        ring folder, creating it when it does not exist
+                        ring folder, creating it when it does not exist; an imported secret key
+                        is not taken as your own until you say so with keys trust
+  keys trust KEYID ultimate|full|marginal|never|unknown
+                        set the owner trust of a key (in ownertrust.txt): how far you trust its
+                        holder to certify other keys; ultimate marks your own keys
   tree [--in FILE]      print the mail's part tree as the plug-in's mail model reads it: one line
                         per part, indented two blanks per level, "type/subtype" then
                         " boundary=..." when it has one; below a message/rfc822 part the tree of
                         the mail it carries, its first line marked "embedded mail: "
   demo                  a self-contained run: makes throw-away keys for two people in a temporary
                         key ring, composes a mail, signs and encrypts it as PGP/MIME, decrypts and
-                        verifies it as the recipient, and shows each step
+                        verifies it as the recipient, and shows each step; status 1 names the step
+                        that did not work. The key ring is removed on every path (so demo takes
+                        no --homedir)
 
 Exit status: 0 when the command wrote its result; 1 when the job ended without a result
 (failed, cancelled, or nothing to decrypt or verify) — then nothing is written to --out;

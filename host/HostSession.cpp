@@ -5,6 +5,7 @@
 
 #include "UsageError.h"
 #include "pgpsdk/BatchDialogs.h"
+#include "pgpsdk/KeyText.h"
 #include "pgpsdk/PassphraseSource.h"
 #include "pgpsdk/SdkSettings.h"
 #include "pgpsdk/TerminalDialogs.h"
@@ -68,12 +69,29 @@ HostSession::HostSession(const SessionSettings& settings, std::ostream& status) 
     win32::setAnsiCodePage(settings.japanese ? 932 : 1252);
     pgpsdk::setKeyRingFolder(settings.keyRingFolder);
     pgpsdk::setDialogProvider(settings.dialogs);
-    m_host = std::make_unique<Host>([&status](const std::string& text) { status << text << '\n' << std::flush; });
-    m_host->loadPlugIn(settings.logFile);
+    m_host = std::make_unique<Host>([&status, lock = m_statusLock](const std::string& text) {
+        const std::lock_guard guard(*lock);
+        status << text << '\n' << std::flush;
+    });
+    try {
+        m_host->loadPlugIn(settings.logFile);
+    } catch (...) {
+        // No destructor runs for a session that was never made: its dialogs, which may hold a
+        // passphrase, must not stay with the SDK layer.
+        pgpsdk::setDialogProvider(nullptr);
+        throw;
+    }
+    // Set once the session stands, so that a failed start leaves no sink on a stream it forgets.
+    pgpsdk::setReportSink([&status, lock = m_statusLock, count = m_reportedLines](const std::string& line) {
+        const std::lock_guard guard(*lock);
+        status << "b2host: " << pgpsdk::printable(line) << '\n' << std::flush;
+        ++*count;
+    });
 }
 
 HostSession::~HostSession() {
     m_host.reset();
+    pgpsdk::setReportSink(nullptr);
     pgpsdk::setDialogProvider(nullptr);
 }
 

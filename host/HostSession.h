@@ -2,8 +2,10 @@
 // ring folder and dialogs, the Host with its main window, and the plug-in loaded and started.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -29,7 +31,8 @@ struct SessionSettings {
 
 class HostSession final {
 public:
-    // Status texts go to status (as UTF-8 lines). Throws std::runtime_error when the plug-in
+    // Status texts go to status (as UTF-8 lines), and so do the SDK layer's lines for the user
+    // (why a job failed), each after "b2host: ". Throws std::runtime_error when the plug-in
     // cannot be loaded.
     HostSession(const SessionSettings& settings, std::ostream& status);
     ~HostSession();
@@ -40,8 +43,14 @@ public:
     const PlugIn& plugIn() const { return *m_host->plugIn(); }
     // An ANSI code page text as UTF-8, for the terminal.
     std::string toUtf8(const std::string& ansi) const;
+    // How many lines the SDK layer has reported so far: a job that failed with a line of its
+    // own needs no second, general one.
+    unsigned reportedLines() const { return m_reportedLines->load(); }
 
 private:
+    // Guards the status stream: the SDK's lines come from the worker thread.
+    std::shared_ptr<std::mutex> m_statusLock = std::make_shared<std::mutex>();
+    std::shared_ptr<std::atomic<unsigned>> m_reportedLines = std::make_shared<std::atomic<unsigned>>(0);
     std::unique_ptr<Host> m_host;
 };
 

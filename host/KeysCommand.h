@@ -1,4 +1,5 @@
-// b2host keys [list] and keys import FILE...: the key ring folder's keys, through the SDK layer.
+// b2host keys [list], keys import FILE... and keys trust KEYID LEVEL: the key ring folder's keys,
+// through the SDK layer.
 #pragma once
 
 #include "HostCommand.h"

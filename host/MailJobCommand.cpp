@@ -46,20 +46,30 @@ const MailJobCommand::Job* MailJobCommand::find(const std::string& name) {
 // the job needs.
 std::optional<std::string> MailJobCommand::runJob(HostSession& session, const Job& job, std::string mail,
                                                   std::ostream& err) {
+    const unsigned linesBefore = session.reportedLines();
+    std::string whyNot;
+    auto result = runJob(session, job, std::move(mail), whyNot);
+    // One line says why a job gave no result: the SDK layer's own, when it said why.
+    if (!result && session.reportedLines() == linesBefore) err << "b2host: " << whyNot << '\n';
+    return result;
+}
+
+std::optional<std::string> MailJobCommand::runJob(HostSession& session, const Job& job, std::string mail,
+                                                  std::string& whyNot) {
     Host& host = session.host();
     const std::string caption = session.plugIn().text(job.caption);
     if (job.inComposer) {
         ComposerWindow& composer = host.openComposer(std::move(mail));
         const Host::CommandResult result = host.runMenuItem(composer, caption);
         if (result == Host::CommandResult::WroteBack) return composer.message().takeSource();
-        err << "b2host: " << whyNoResult(result) << '\n';
+        whyNot = whyNoResult(result);
         return std::nullopt;
     }
     const std::string id = host.store().add(std::move(mail));
     host.store().setCurrent(id);
     const Host::CommandResult result = host.runMenuItem(host.mainWindow(), caption);
     if (result != Host::CommandResult::WroteBack) {
-        err << "b2host: " << whyNoResult(result) << '\n';
+        whyNot = whyNoResult(result);
         return std::nullopt;
     }
     if (job.result == Result::TempMessage) return host.store().takeSource(MailStore::kTempId);

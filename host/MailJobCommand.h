@@ -29,9 +29,13 @@ public:
 
     static const Job* find(const std::string& name);
 
-    // Runs the job on the mail in an open session; the result text when one was handed back.
+    // Runs the job on the mail in an open session; the result text when one was handed back,
+    // else none and why on a line of err.
     static std::optional<std::string> runJob(HostSession& session, const Job& job, std::string mail,
                                              std::ostream& err);
+    // The same, with why there is no result in whyNot.
+    static std::optional<std::string> runJob(HostSession& session, const Job& job, std::string mail,
+                                             std::string& whyNot);
 
 private:
     const Job& m_job;

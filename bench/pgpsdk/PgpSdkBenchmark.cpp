@@ -1,6 +1,8 @@
 // Encode and decode of 1 and 16 MiB through the SDK layer (PGPEncode/PGPDecode with the
 // options the plug-in passes) and through bare librnp calls with the same settings (armour,
 // ZLIB level 6, one Curve25519 recipient), so that the layer's own cost shows as the difference.
+// And a whole sign-and-encrypt job as the plug-in runs it (key rings opened for the recipients
+// and the signer, both dialogs, the passphrase checked, the encode) on a key ring of 307 keys.
 #include <benchmark/benchmark.h>
 #include <rnp/rnp.h>
 #include <rnp/rnp_err.h>
@@ -11,8 +13,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "pgpsdk/BatchDialogs.h"
 #include "pgpsdk/KeyRing.h"
 #include "pgpsdk/PGPsdk.h"
+#include "pgpsdk/PGPsdkUI.h"
 #include "pgpsdk/SdkSettings.h"
 
 namespace {
@@ -146,6 +150,108 @@ Fixture& fixture() {
     return shared;
 }
 
+fs::path temporaryFolder() {
+    std::string pattern = (fs::temp_directory_path() / "pgpsdk-bench-XXXXXX").string();
+    check(::mkdtemp(pattern.data()) != nullptr, "mkdtemp");
+    return pattern;
+}
+
+// A key ring like a user's: 305 correspondents' public keys, the user's own passphrase-protected
+// key pair, and the recipient's; the batch dialogs answer with the passphrase.
+class JobFixture {
+public:
+    JobFixture() : m_folder(temporaryFolder()) {
+        rnp_ffi_t ffi = nullptr;
+        check(rnp_ffi_create(&ffi, "GPG", "GPG") == RNP_SUCCESS, "ffi");
+        for (int i = 0; i < 305; ++i) {
+            const std::string userId = "Correspondent " + std::to_string(i) + " <c" + std::to_string(i) + "@example.org>";
+            rnp_key_handle_t key = nullptr;
+            check(rnp_generate_key_25519(ffi, userId.c_str(), nullptr, &key) == RNP_SUCCESS, "generate");
+            rnp_key_handle_destroy(key);
+        }
+        rnp_output_t output = nullptr;
+        check(rnp_output_to_path(&output, (m_folder / "pubring.gpg").c_str()) == RNP_SUCCESS, "pubring");
+        check(rnp_save_keys(ffi, "GPG", output, RNP_LOAD_SAVE_PUBLIC_KEYS) == RNP_SUCCESS, "save");
+        rnp_output_destroy(output);
+        rnp_ffi_destroy(ffi);
+        pgpsdk::KeyRing ring(m_folder);
+        ring.generate(pgpsdk::KeyAlgorithm::Curve25519, "Alice <alice@example.org>", pgpsdk::Passphrase(kPassphrase));
+        ring.generate(pgpsdk::KeyAlgorithm::Curve25519, "Bob <bob@example.org>", pgpsdk::Passphrase(""));
+        check(PGPsdkInit() == kPGPError_NoErr && PGPsdkUILibInit() == kPGPError_NoErr, "init");
+        check(PGPNewContext(kPGPsdkAPIVersion, &m_context) == kPGPError_NoErr, "context");
+        pgpsdk::GivenAnswers answers;
+        answers.passphrase = pgpsdk::Passphrase(kPassphrase);
+        m_dialogs = std::make_shared<pgpsdk::BatchDialogs>(std::move(answers));
+    }
+    ~JobFixture() {
+        PGPFreeContext(m_context);
+        PGPsdkUILibCleanup();
+        PGPsdkCleanup();
+        std::error_code error;
+        fs::remove_all(m_folder, error);
+    }
+
+    // The SDK calls of one "Sign And Encrypt" job, in the plug-in's order; the output's size.
+    std::size_t signAndEncrypt(const std::string& text) {
+        pgpsdk::setKeyRingFolder(m_folder);
+        pgpsdk::setDialogProvider(m_dialogs);
+        const PGPContextRef c = m_context;
+        PGPKeySetRef recipients = findKeys("bob@example.org");
+        PGPKeySetRef signers = findKeys("alice@example.org");
+        PGPKeySetRef chosen = nullptr;
+        PGPUInt32 box = 0;
+        check(PGPRecipientDialog(c, recipients, 1, &chosen, PGPOUIParentWindowHandle(c, nullptr),
+                                 PGPOUIDialogOptions(c, PGPOUICheckbox(c, 1, "PGP/MIME_RFC2015", "", 1, &box),
+                                                     PGPOLastOption(c)),
+                                 PGPOLastOption(c)) == kPGPError_NoErr,
+              "recipient dialog");
+        PGPKeyRef signer = nullptr;
+        char* passphrase = nullptr;
+        check(PGPSigningPassphraseDialog(c, signers, &signer, PGPOUIOutputPassphrase(c, &passphrase),
+                                         PGPOUIParentWindowHandle(c, nullptr), PGPOUIVerifyPassphrase(c, 1),
+                                         PGPOLastOption(c)) == kPGPError_NoErr,
+              "signing dialog");
+        void* out = nullptr;
+        PGPSize size = 0;
+        check(PGPEncode(c, PGPOInputBuffer(c, text.data(), text.size()),
+                        PGPOAllocatedOutputBuffer(c, &out, 0x7fffffff, &size),
+                        PGPOVersionString(c, "-- \nTAVIK version 0.01.2\n"), PGPOEncryptToKeySet(c, chosen),
+                        PGPOSignWithKey(c, signer, PGPOPassphrase(c, passphrase), PGPOLastOption(c)),
+                        PGPOArmorOutput(c, 1), PGPOLastOption(c)) == kPGPError_NoErr,
+              "PGPEncode");
+        PGPFreeData(out);
+        PGPFreeData(passphrase);
+        PGPFreeKeySet(chosen);
+        PGPFreeKeySet(signers);
+        PGPFreeKeySet(recipients);
+        return size;
+    }
+
+private:
+    static constexpr char kPassphrase[] = "bench passphrase";
+
+    PGPKeySetRef findKeys(const char* email) {
+        PGPKeySetRef rings = nullptr;
+        check(PGPOpenDefaultKeyRings(m_context, kPGPOpenKeyRingFlags_Mutable, &rings) == kPGPError_NoErr, "rings");
+        PGPFilterRef filter = nullptr;
+        check(PGPNewUserIDEmailFilter(m_context, email, kPGPMatchEqual, &filter) == kPGPError_NoErr, "filter");
+        PGPKeySetRef found = nullptr;
+        check(PGPFilterKeySet(rings, filter, &found) == kPGPError_NoErr, "filtered");
+        PGPFreeFilter(filter);
+        PGPFreeKeySet(rings);
+        return found;
+    }
+
+    fs::path m_folder;
+    PGPContextRef m_context = nullptr;
+    std::shared_ptr<pgpsdk::BatchDialogs> m_dialogs;
+};
+
+JobFixture& jobFixture() {
+    static JobFixture shared;
+    return shared;
+}
+
 void LayerEncode(benchmark::State& state) {
     const std::string text = mailText(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(fixture().layerEncode(text));
@@ -170,12 +276,19 @@ void BareDecode(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
 }
 
+void SignAndEncryptJob(benchmark::State& state) {
+    const std::string text = mailText(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(jobFixture().signAndEncrypt(text));
+    state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
 constexpr int64_t kOneMiB = 1 << 20;
 
 BENCHMARK(LayerEncode)->Arg(kOneMiB)->Arg(16 * kOneMiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareEncode)->Arg(kOneMiB)->Arg(16 * kOneMiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(LayerDecode)->Arg(kOneMiB)->Arg(16 * kOneMiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareDecode)->Arg(kOneMiB)->Arg(16 * kOneMiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(SignAndEncryptJob)->Arg(1024)->Arg(16 * kOneMiB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -32,7 +32,7 @@ using namespace reading::test;
 // and keeps an address of that thread's stack.
 class StackProbe final : public pgpsdk::DialogProvider {
 public:
-    std::optional<std::vector<std::size_t>> chooseRecipients(const std::vector<pgpsdk::KeyCandidate>&,
+    std::optional<std::vector<std::size_t>> chooseRecipients(const pgpsdk::RecipientRequest&,
                                                              pgpsdk::DialogCheckbox*) override {
         return std::nullopt;
     }

@@ -1,15 +1,20 @@
-// b2host's command line, run in-process: usage, exit codes, what is written and what is not.
+// b2host's command line, run in-process: usage, exit codes, what is written and what is not; and
+// the demo, also as a program of its own, where nothing but the demo's steps may reach the terminal.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "CliRun.h"
 #include "Corpus.h"
 #include "HostOptions.h"
+#include "ProgramRun.h"
 #include "TempFolder.h"
 #include "TreeCommand.h"
+#include "pgpsdk/SdkSettings.h"
+#include "win32/Settings.h"
 
 namespace b2host {
 namespace {
@@ -70,6 +75,7 @@ TEST(Cli, UsageErrorsEndWithStatusTwoAndOneLine) {
         {"tree", "--in", "/nonexistent/mail.eml"}, {"sign", "--in", "/nonexistent/draft.eml"},
         {"decrypt-mime", "--inline"},     {"keys", "delete"},           {"keys", "import"},
         {"--passphrase-file", "/nonexistent/pass", "sign"}, {"--log", "/nonexistent/dir/log", "info"},
+        {"--homedir", "/tmp", "demo"},    {"demo", "--in", "mail.eml"},
     };
     for (const auto& args : cases) {
         const CliRun run = b2host(args);
@@ -140,11 +146,12 @@ TEST(Cli, TreeReadsAFileOrStandardInput) {
     EXPECT_EQ(run.out, "multipart/signed boundary=s\n  text/plain\n  application/pgp-signature\n");
 }
 
-TEST(Cli, KeysOfAnEmptyFolderListNothing) {
+TEST(Cli, KeysOfAMissingFolderSayThereIsNone) {
     const TempFolder folder;
     const CliRun run = b2host({"--homedir", (folder.path() / "none").string(), "keys"});
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
+    EXPECT_EQ(lineCount(run.err), 1u) << run.err;
 }
 
 TEST(Cli, KeysImportedFromTheCorpusAreListed) {
@@ -156,34 +163,100 @@ TEST(Cli, KeysImportedFromTheCorpusAreListed) {
                                   keys + "alice@openpgp.example-0xf231550c4f47e38e-secret.asc",
                                   keys + "bob@openpgp.example-0xfbfcc82a015e7330-pub.asc"});
     EXPECT_EQ(import.status, 0) << import.err;
-    EXPECT_EQ(lineCount(import.out), 2u);
+    // Each file, each key, and for the secret key the command that makes it the user's own.
+    EXPECT_EQ(lineCount(import.out), 5u) << import.out;
+    EXPECT_NE(import.out.find("keys trust 0xF231550C4F47E38E ultimate\n"), std::string::npos) << import.out;
     const CliRun list = b2host({"--homedir", ring, "keys", "list"});
     EXPECT_EQ(list.status, 0) << list.err;
-    EXPECT_NE(list.out.find("0xF231550C4F47E38E  validity complete  own key  sign  encrypt\n"
-                            "    Alice Lovelace <alice@openpgp.example>\n"),
+    EXPECT_NE(list.out.find("0xF231550C4F47E38E  trust unknown  sign  encrypt\n"
+                            "    [unknown] Alice Lovelace <alice@openpgp.example>\n"),
               std::string::npos)
         << list.out;
     EXPECT_NE(list.out.find("0xFBFCC82A015E7330"), std::string::npos);
     EXPECT_NE(list.out.find("Bob Babbage <bob@openpgp.example>"), std::string::npos);
-    EXPECT_EQ(b2host({"--homedir", ring, "keys", "import", keys + "no-such-key.asc"}).status, 2);
+    EXPECT_EQ(b2host({"--homedir", ring, "keys", "import", keys + "no-such-key.asc"}).status, 1);
 }
 
-TEST(Cli, DemoShowsEachStepAndRemovesItsKeyRing) {
-    const CliRun run = b2host({"demo"});
-    EXPECT_EQ(run.status, 0) << run.err;
+// The lines of the demo's steps and its last line, which stand at the start of their lines.
+std::vector<std::string> StepLines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream text(out);
+    for (std::string line; std::getline(text, line);) {
+        if (!line.empty() && line[0] != ' ') lines.push_back(line);
+    }
+    return lines;
+}
+
+// The key ring folder that the first step names.
+std::filesystem::path DemoKeyRing(const std::string& out) {
     const std::string prefix = "1. A throw-away key ring: ";
-    ASSERT_TRUE(run.out.starts_with(prefix)) << run.out;
-    const std::string ring = run.out.substr(prefix.size(), run.out.find('\n') - prefix.size());
-    EXPECT_FALSE(std::filesystem::exists(ring));
-    EXPECT_NE(run.out.find("2. Made a key pair for Alice Demo"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("2. Made a key pair for Bob Demo"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("4. \"Sign And Encrypt\" in the composer, as PGP/MIME:\n"
-                           "    multipart/encrypted boundary====[PGP/MIME_RFC2015]==="),
-              std::string::npos)
-        << run.out;
-    EXPECT_TRUE(run.out.find("Demo complete") != std::string::npos ||
-                run.out.find("Demo incomplete: step 5 (decrypt and verify)") != std::string::npos)
-        << run.out;
+    if (!out.starts_with(prefix)) return {};
+    return out.substr(prefix.size(), out.find('\n') - prefix.size());
+}
+
+TEST(Cli, DemoShowsEachStepOnceAndRemovesItsKeyRing) {
+    const struct {
+        const char* lang;
+        const char* goodSignature;  // the report's line, in UTF-8
+    } languages[] = {{"en", "    Good signature from user Alice Demo <alice@demo.invalid>.\n"},
+                     {"ja", "    Alice Demo <alice@demo.invalid>からの正しい署名です。\n"}};
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.lang);
+        const auto run = testsupport::ProgramRun::of({B2HOST_PROGRAM, "--lang", language.lang, "demo"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        const std::vector<std::string> steps = StepLines(run.out);
+        const std::vector<std::string> starts = {
+            "1. A throw-away key ring: /",
+            "2. Made a key pair for Alice Demo <alice@demo.invalid>: 0x",
+            "3. Made a key pair for Bob Demo <bob@demo.invalid>: 0x",
+            "4. Loaded the plug-in into b2host: TAVIK version 0.01.2",
+            "5. Composed a mail from Alice to Bob:",
+            "6. \"Sign And Encrypt\" in the composer, as PGP/MIME; the mail as it goes to Bob:",
+            "7. \"Decrypt And Verify (PGP/MIME Only)\" in the main window, as Bob; the mail he reads",
+            "Demo complete: ",
+        };
+        ASSERT_EQ(steps.size(), starts.size()) << run.out;
+        for (size_t i = 0; i < starts.size(); ++i) EXPECT_TRUE(steps[i].starts_with(starts[i])) << steps[i];
+        const auto ring = DemoKeyRing(run.out);
+        EXPECT_FALSE(ring.empty());
+        EXPECT_FALSE(std::filesystem::exists(ring)) << ring;
+
+        const auto at = [&](const std::string& text) { return run.out.find(text); };
+        const auto composed = at("\n5. "), sent = at("\n6. "), read = at("\n7. ");
+        EXPECT_LT(composed, at("    Content-Type: text/plain; charset=us-ascii\n"));
+        EXPECT_LT(sent, at("    Content-Type: multipart/encrypted;\n"));
+        EXPECT_LT(sent, at("    -----BEGIN PGP MESSAGE-----\n"));
+        EXPECT_LT(read, at("    Content-Type: multipart/mixed; "));
+        EXPECT_LT(read, at(language.goodSignature)) << run.out;
+        EXPECT_NE(at(language.goodSignature), std::string::npos) << run.out;
+    }
+}
+
+// A step that does not work ends the demo with status 1 and one line that names it; the key ring
+// goes all the same, and so do the dialogs that knew its passphrase.
+TEST(Cli, ADemoStepThatFailsIsNamedAndTheKeyRingStillGoes) {
+    const TempFolder empty;
+    const struct {
+        const char* step;
+        std::function<void()> breakIt, mendIt;
+    } cases[] = {
+        {"step 1 (make a throw-away key ring)", [] { ::setenv("TMPDIR", "/nonexistent", 1); },
+         [] { ::unsetenv("TMPDIR"); }},
+        {"step 4 (load the plug-in into b2host)", [&] { win32::setLibraryFolder(empty.path()); },
+         [] { win32::setLibraryFolder({}); }},
+    };
+    for (const auto& c : cases) {
+        c.breakIt();
+        const CliRun run = b2host({"demo"});
+        c.mendIt();
+        EXPECT_EQ(run.status, 1) << c.step;
+        EXPECT_EQ(lineCount(run.err), 1u) << run.err;
+        EXPECT_TRUE(run.err.starts_with(std::string("b2host: demo ") + c.step + " failed: ")) << run.err;
+        EXPECT_EQ(run.out.find("Demo complete"), std::string::npos) << run.out;
+        EXPECT_FALSE(std::filesystem::exists(DemoKeyRing(run.out))) << run.out;
+        EXPECT_EQ(pgpsdk::dialogProvider(), nullptr) << c.step;
+    }
 }
 
 }  // namespace

@@ -8,8 +8,8 @@ using namespace pgpsdk;
 namespace {
 
 const std::vector<KeyCandidate> kCandidates = {
-    {"Ann <ann@example.org>", "0x1111111111111111", 3, true},
-    {"Ben <ben@example.org>", "0x2222222222222222", 1, false},
+    {"Ann <ann@example.org>", "0x1111111111111111", 3, true, "ann@example.org", ""},
+    {"Ben <ben@example.org>", "0x2222222222222222", 1, false, "ben@example.org", ""},
 };
 
 }  // namespace
@@ -23,10 +23,10 @@ TEST(ScriptedDialogs, AnswersInQueueOrderThenCancels) {
     dialogs.cancelPassphrase();
 
     DialogCheckbox box{"PGP/MIME_RFC2015", "", true};
-    EXPECT_EQ(dialogs.chooseRecipients(kCandidates, &box), std::vector<std::size_t>{1});
+    EXPECT_EQ(dialogs.chooseRecipients({kCandidates, {}}, &box), std::vector<std::size_t>{1});
     EXPECT_FALSE(box.ticked);
-    EXPECT_EQ(dialogs.chooseRecipients(kCandidates, &box), std::nullopt);
-    EXPECT_EQ(dialogs.chooseRecipients(kCandidates, &box), std::nullopt);   // queue empty
+    EXPECT_EQ(dialogs.chooseRecipients({kCandidates, {}}, &box), std::nullopt);
+    EXPECT_EQ(dialogs.chooseRecipients({kCandidates, {}}, &box), std::nullopt);   // queue empty
 
     box.ticked = true;
     EXPECT_EQ(dialogs.chooseSigningKey(kCandidates, &box), 0u);
@@ -48,7 +48,7 @@ TEST(ScriptedDialogs, RecordsEachDialogAsItWasOpened) {
     dialogs.answerPassphrase("right");
 
     DialogCheckbox box{"PGP/MIME_RFC2015", "", true};
-    dialogs.chooseRecipients(kCandidates, &box);
+    dialogs.chooseRecipients({kCandidates, {"ann@example.org", "ben@example.org"}}, &box);
     dialogs.chooseSigningKey(kCandidates, nullptr);
     dialogs.askPassphrase({PassphraseKind::Signing, {kCandidates[0]}, 1});
     dialogs.askPassphrase({PassphraseKind::Signing, {kCandidates[0]}, 2});
@@ -59,6 +59,7 @@ TEST(ScriptedDialogs, RecordsEachDialogAsItWasOpened) {
     EXPECT_EQ(asked[0].kind, DialogKind::Recipients);
     ASSERT_EQ(asked[0].candidates.size(), 2u);
     EXPECT_EQ(asked[0].candidates[1].keyId, "0x2222222222222222");
+    EXPECT_EQ(asked[0].addresses, (std::vector<std::string>{"ann@example.org", "ben@example.org"}));
     ASSERT_TRUE(asked[0].checkbox);
     EXPECT_TRUE(asked[0].checkbox->ticked);   // as opened, not as answered
     EXPECT_EQ(asked[1].kind, DialogKind::SigningKey);

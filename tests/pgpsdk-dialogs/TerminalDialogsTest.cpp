@@ -21,10 +21,11 @@ using namespace pgpsdk;
 namespace {
 
 const std::vector<KeyCandidate> kCandidates = {
-    {"Ann <ann@example.org>", "0x1111111111111111", 3, false},
-    {"Ben \x1b[31mred\x1b[0m <ben@example.org>", "0x2222222222222222", 2, true},
-    {"Cy <cy@example.org>", "0x3333333333333333", 0, true},
+    {"Ann <ann@example.org>", "0x1111111111111111", 3, false, "ann@example.org", ""},
+    {"Ben \x1b[31mred\x1b[0m <ben@example.org>", "0x2222222222222222", 2, true, "ben@example.org", ""},
+    {"Cy <cy@example.org>", "0x3333333333333333", 0, true, "cy@example.org", ""},
 };
+const RecipientRequest kRecipients{kCandidates, {"ann@example.org", "ben@example.org", "cy@example.org"}};
 
 class TerminalDialogsTest : public ::testing::Test {
 protected:
@@ -107,41 +108,57 @@ DialogCheckbox pgpMimeBox(bool ticked) {
 
 }  // namespace
 
-TEST_F(TerminalDialogsTest, RecipientsCanBeDroppedAndTheBoxUnticked) {
+// Keys whose user ID is not valid start unchosen and say why; the user may still tick them.
+TEST_F(TerminalDialogsTest, RecipientsShowTheirValidityAndOnlyValidOnesStartChosen) {
     auto answer = run([provider = dialogs()] {
         DialogCheckbox box = pgpMimeBox(true);
-        auto chosen = provider->chooseRecipients(kCandidates, &box);
+        auto chosen = provider->chooseRecipients(kRecipients, &box);
         return std::make_pair(chosen, box.ticked);
     });
     const std::string first = waitFor("Choice: ");
     EXPECT_NE(first.find("  1 [x] Ann <ann@example.org>  0x1111111111111111  complete\n"), std::string::npos) << first;
     // The escape sequences of a user ID never reach the terminal.
-    EXPECT_NE(first.find("  2 [x] Ben ?[31mred?[0m <ben@example.org>  0x2222222222222222  marginal\n"), std::string::npos) << first;
-    EXPECT_NE(first.find("  3 [x] Cy <cy@example.org>  0x3333333333333333  unknown\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("  2 [ ] Ben ?[31mred?[0m <ben@example.org>  0x2222222222222222  marginal"
+                         "  (not certified by anyone you trust)\n"),
+              std::string::npos)
+        << first;
+    EXPECT_NE(first.find("  3 [ ] Cy <cy@example.org>  0x3333333333333333  unknown  (not certified by anyone you trust)\n"),
+              std::string::npos)
+        << first;
     EXPECT_NE(first.find("  m [x] PGP/MIME_RFC2015\n"), std::string::npos) << first;
     EXPECT_EQ(first.find('\x1b'), std::string::npos);
 
     type("2 m\n");
     const std::string second = waitFor("Choice: ");
-    EXPECT_NE(second.find("  2 [ ] Ben"), std::string::npos) << second;
+    EXPECT_NE(second.find("  2 [x] Ben"), std::string::npos) << second;
     EXPECT_NE(second.find("  m [ ] PGP/MIME_RFC2015"), std::string::npos) << second;
     type("\n");
     const auto [chosen, ticked] = answer.get();
-    EXPECT_EQ(chosen, (std::vector<std::size_t>{0, 2}));
+    EXPECT_EQ(chosen, (std::vector<std::size_t>{0, 1}));
     EXPECT_FALSE(ticked);
+}
+
+TEST_F(TerminalDialogsTest, RecipientDialogNamesAnAddressWithoutAKey) {
+    auto answer = run([provider = dialogs()] {
+        const RecipientRequest request{{kCandidates[0]}, {"ann@example.org", "dan@example.org"}};
+        return provider->chooseRecipients(request, nullptr);
+    });
+    EXPECT_NE(waitFor("Choice: ").find("No key for dan@example.org.\nEncrypt to these keys:"), std::string::npos);
+    type("\n");
+    EXPECT_EQ(answer.get(), std::vector<std::size_t>{0});
 }
 
 TEST_F(TerminalDialogsTest, RecipientDialogRefusesNonsenseAndAnEmptyChoice) {
     auto answer = run([provider = dialogs()] {
         DialogCheckbox box = pgpMimeBox(true);
-        auto chosen = provider->chooseRecipients(kCandidates, &box);
+        auto chosen = provider->chooseRecipients(kRecipients, &box);
         return std::make_pair(chosen, box.ticked);
     });
     waitFor("Choice: ");
     type("4 x\n");
     const std::string complaints = waitFor("Choice: ");
     EXPECT_NE(complaints.find("Not a choice here: 4\nNot a choice here: x\n"), std::string::npos) << complaints;
-    type("1 2 3\n");
+    type("1\n");
     waitFor("Choice: ");
     type("\n");
     EXPECT_NE(waitFor("Choice: ").find("Keep at least one key, or type q to cancel."), std::string::npos);
@@ -156,7 +173,7 @@ TEST_F(TerminalDialogsTest, RecipientDialogRefusesNonsenseAndAnEmptyChoice) {
 TEST_F(TerminalDialogsTest, InlineStartsWithTheBoxUnticked) {
     auto answer = run([provider = dialogs({}, true)] {
         DialogCheckbox box = pgpMimeBox(true);
-        auto chosen = provider->chooseRecipients(kCandidates, &box);
+        auto chosen = provider->chooseRecipients(kRecipients, &box);
         return std::make_pair(chosen, box.ticked);
     });
     EXPECT_NE(waitFor("Choice: ").find("  m [ ] PGP/MIME_RFC2015"), std::string::npos);
@@ -237,7 +254,7 @@ TEST(TerminalDialogsWithoutATerminal, CancelsEveryDialog) {
         settings.terminal = device;
         TerminalDialogs dialogs(std::move(settings));
         DialogCheckbox box = pgpMimeBox(true);
-        EXPECT_EQ(dialogs.chooseRecipients(kCandidates, &box), std::nullopt);
+        EXPECT_EQ(dialogs.chooseRecipients(kRecipients, &box), std::nullopt);
         EXPECT_EQ(dialogs.chooseSigningKey(kCandidates, &box), std::nullopt);
         EXPECT_EQ(dialogs.askPassphrase({PassphraseKind::Signing, {kCandidates[1]}, 1}), std::nullopt);
     }

@@ -47,6 +47,11 @@ protected:
         for (const char* ring : {"pubring.gpg", "secring.gpg"}) {
             std::filesystem::copy_file(Corpus::folder() / "kde/keys" / ring, m_folder.path() / ring);
         }
+        // The shipped secret keys play the user's own.
+        KeyRing folder(m_folder.path());
+        for (const KeyListing& key : folder.list()) {
+            if (key.hasSecretKey) folder.setOwnerTrust(key.fingerprint, Trust::Ultimate);
+        }
         m_session = std::make_unique<SdkSession>(m_folder.path());
     }
     SdkSession& session() { return *m_session; }

@@ -7,6 +7,7 @@
 
 #include "SdkSession.h"
 #include "TestHome.h"
+#include "pgpsdk/SdkSettings.h"
 
 namespace pgpsdk::test {
 namespace {
@@ -32,6 +33,8 @@ protected:
             person.fingerprint = s_home->makeKey(person.userId, person.passphrase, person.algorithm);
             s_home->exportSecretKey(person.fingerprint, person.passphrase);
         }
+        // Both key pairs are the user's own, as gpg made them.
+        s_home->exportOwnerTrust();
     }
     static void TearDownTestSuite() {
         delete s_people;
@@ -334,6 +337,64 @@ TEST_F(GnupgInterop, WrongPassphraseIsAskedThreeTimes) {
         EXPECT_FALSE(decoded.output.has_value());
         EXPECT_EQ(session().dialogs().asked().size(), 3u);
     }
+}
+
+// One passphrase event carries every secret key the message is encrypted to; the passphrase of
+// any of them decrypts, also after a wrong one.
+TEST_F(GnupgInterop, MessageToTwoOwnKeysTakesThePassphraseOfEither) {
+    const GpgResult made = home().gpg({"--armor", "--recipient", people()[0].fingerprint, "--recipient",
+                                       people()[1].fingerprint, "--encrypt"},
+                                      kMail);
+    ASSERT_EQ(made.exitCode, 0) << made.messages;
+    for (const Person& person : people()) {
+        SCOPED_TRACE(person.algorithm);
+        session().freshDialogs();
+        session().answerPassphrases({"wrong", person.passphrase});
+        const Decoded decoded = session().decode(made.output);
+        ASSERT_EQ(decoded.error, kPGPError_NoErr);
+        EXPECT_EQ(decoded.output, kMail);
+        ASSERT_EQ(decoded.passphraseEvents.size(), 1u);
+        EXPECT_EQ(decoded.passphraseEvents[0].keys, 2u);
+        const auto asked = session().dialogs().asked();
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_EQ(asked[0].candidates.size(), 2u);
+        EXPECT_EQ(asked[1].attempt, 2);
+    }
+}
+
+// A key a dialog unlocked is used with that passphrase only, and is locked again afterwards.
+TEST_F(GnupgInterop, AnUnlockedKeyStillWantsItsOwnPassphrase) {
+    const Person& alice = people()[0];
+    KeySetPtr keys = session().findKeys({alice.email});
+    session().freshDialogs().answerSigningKey(0);
+    session().answerPassphrases({alice.passphrase});
+    PGPKeyRef key = nullptr;
+    char* passphrase = nullptr;
+    const PGPContextRef c = session().context();
+    ASSERT_EQ(PGPSigningPassphraseDialog(c, keys.get(), &key, PGPOUIOutputPassphrase(c, &passphrase),
+                                         PGPOUIVerifyPassphrase(c, 1), PGPOLastOption(c)),
+              kPGPError_NoErr);
+    PGPFreeData(passphrase);
+    EXPECT_EQ(session().sign(kMail, key, "not the passphrase", true, false).error, kPGPError_BadPassphrase);
+    EXPECT_EQ(session().sign(kMail, key, alice.passphrase, true, false).error, kPGPError_NoErr);
+
+    const GpgResult made = home().gpg({"--armor", "--recipient", alice.fingerprint, "--encrypt"}, kMail);
+    session().freshDialogs().answerPassphrase(alice.passphrase);
+    EXPECT_EQ(session().decode(made.output).error, kPGPError_NoErr);
+    EXPECT_EQ(session().decode(made.output).error, kPGPError_UserAbort) << "the second decode asks again";
+}
+
+// librnp 0.16 cannot decrypt a message whose recipient key IDs were left out; that is what the
+// error says.
+TEST_F(GnupgInterop, HiddenRecipientIsNamedAsTheLimitItIs) {
+    const GpgResult made = home().gpg({"--armor", "--throw-keyids", "--recipient", people()[1].fingerprint, "--encrypt"},
+                                      kMail);
+    ASSERT_EQ(made.exitCode, 0) << made.messages;
+    const Decoded decoded = session().decode(made.output);
+    EXPECT_EQ(decoded.error, kPGPError_HiddenRecipient);
+    EXPECT_TRUE(decoded.passphraseEvents.empty());
+    EXPECT_FALSE(decoded.output.has_value());
+    EXPECT_NE(lastErrorMessage().find("hidden recipient"), std::string::npos) << lastErrorMessage();
 }
 
 TEST_F(GnupgInterop, WrongConventionalPassphraseIsAskedThreeTimes) {

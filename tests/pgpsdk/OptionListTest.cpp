@@ -114,7 +114,7 @@ TEST_F(SdkCalls, BuiltOptionListsStayTheCallersAndOthersAreConsumed) {
     // An output larger than the caller's limit is refused, not cut.
     EXPECT_EQ(PGPEncode(c(), PGPOInputBuffer(c(), text.data(), text.size()), PGPOEncryptToKeySet(c(), alice.get()),
                         PGPOAllocatedOutputBuffer(c(), &out, 16, &size), PGPOLastOption(c())),
-              kPGPError_BadParams);
+              kPGPError_OutputTooLarge);
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(PGPFreeOptionList(PGPOArmorOutput(c(), 1)), kPGPError_NoErr);
 }

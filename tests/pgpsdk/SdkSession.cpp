@@ -130,6 +130,16 @@ KeySetPtr SdkSession::findKeys(const std::vector<std::string>& emails) {
     return KeySetPtr(found);
 }
 
+SdkSession::Chosen SdkSession::chooseRecipients(const std::vector<std::string>& emails) {
+    KeySetPtr candidates = findKeys(emails);
+    PGPKeySetRef raw = nullptr;
+    Chosen chosen;
+    chosen.error = PGPRecipientDialog(m_context, candidates.get(), 1, &raw, PGPOLastOption(m_context));
+    KeySetPtr owned(raw);
+    if (owned) PGPCountKeys(owned.get(), &chosen.keys);
+    return chosen;
+}
+
 PGPKeyRef SdkSession::firstKey(PGPKeySetRef set) {
     // The signing dialog is the plug-in's way to a key reference; dialogs of its own pick here.
     const std::shared_ptr<ScriptedDialogs> kept = m_dialogs;

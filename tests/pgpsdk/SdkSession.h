@@ -58,6 +58,13 @@ public:
     void answerPassphrases(const std::vector<std::string>& answers);
 
     KeySetPtr openKeyRings(PGPError* error = nullptr);
+    // The recipient dialog (of whichever provider is installed) over the keys of these
+    // addresses, as the plug-in's recipient choice runs it; its result and how many it chose.
+    struct Chosen {
+        PGPError error = kPGPError_NoErr;
+        PGPUInt32 keys = 0;
+    };
+    Chosen chooseRecipients(const std::vector<std::string>& emails);
     // The keys whose user ID e-mail is one of emails (the plug-in's FindKeys).
     KeySetPtr findKeys(const std::vector<std::string>& emails);
     PGPKeyRef firstKey(PGPKeySetRef set);

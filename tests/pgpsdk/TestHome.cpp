@@ -88,4 +88,10 @@ void TestHome::exportSecretKey(const std::string& fingerprint, const std::string
     out << exported.output;
 }
 
+void TestHome::exportOwnerTrust() const {
+    const GpgResult exported = gpg({"--export-ownertrust"});
+    if (exported.exitCode != 0) throw std::runtime_error("owner trust export failed: " + exported.messages);
+    writeFile(m_path / "ownertrust.txt", exported.output);
+}
+
 }  // namespace pgpsdk::test

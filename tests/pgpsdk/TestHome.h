@@ -32,6 +32,8 @@ public:
                         const std::string& expiry = "0") const;
     // Adds a secret key to secring.gpg, as a user of a GnuPG 2.2 home does for the SDK.
     void exportSecretKey(const std::string& fingerprint, const std::string& passphrase) const;
+    // Writes gpg's owner trust into ownertrust.txt (the keys gpg made are ultimately trusted).
+    void exportOwnerTrust() const;
 
 private:
     std::filesystem::path m_path;

@@ -45,7 +45,6 @@ TEST_F(Inline, AnEncryptedAndSignedBlockIsDecryptedAndLoggedOnce) {
     const auto shown = reader.decryptInline(TextMail(web.encrypted("Signed and sealed.", Person::Bob)));
     ASSERT_TRUE(shown);
     EXPECT_EQ(*shown, "Signed and sealed.\r\n" + kSeparator);
-    if (!web.publicKeysCanSign()) GTEST_SKIP() << kCanSignPending;
     EXPECT_EQ(reader.log(), (std::vector<Entry>{
                                 {"Good Signature", "inline", "Bob <bob@example.org>", "Valid Key", "1/1/2026 9:00:00 PM"}}));
 }
@@ -90,7 +89,6 @@ TEST_F(Inline, EachKindOfSignatureHasItsLogLines) {
         const char* name;
         std::string text;
         Entry entry;
-        bool needsCanSign = true;  // a correspondent's key that can sign
     };
     std::string tampered = web.clearSigned(Person::Bob, "Signed as written.\n");
     tampered[tampered.find("as written")] = 'A';
@@ -101,31 +99,22 @@ TEST_F(Inline, EachKindOfSignatureHasItsLogLines) {
         {"bad", tampered, {"Bad Signature", "inline", "Bob <bob@example.org>", "Valid Key", "Bad Signature"}},
         {"unknown key", web.clearSigned(Person::Eve, "Unknown.\n"),
          {"Bad Signature", "inline", "(Unknown, KeyID=" + eveKeyId + ")", "Invalid Key",
-          "1/1/2026 9:00:00 PM (Unknown Key)"},
-         false},
+          "1/1/2026 9:00:00 PM (Unknown Key)"}},
         {"own key", web.clearSigned(Person::Alice, "Mine.\n"),
-         {"Good Signature", "inline", "Alice <alice@example.org>", "Implicit Trust", "1/1/2026 9:00:00 PM"},
-         false},
+         {"Good Signature", "inline", "Alice <alice@example.org>", "Implicit Trust", "1/1/2026 9:00:00 PM"}},
         {"marginal", web.clearSigned(Person::Carol, "Marginal.\n"),
          {"Good Signature", "inline", "Carol <carol@example.org>", "Marginal Key", "1/1/2026 9:00:00 PM (Invalid Key)"}},
-        {"cannot sign", web.clearSigned(Person::Sam, "Sam's.\n"),
-         {"Good Signature", "inline", "Sam <sam@example.org>", "Valid Key", "Signing algorithm not supported"},
-         false},
+        {"cannot sign", web.samsClearSigned(),
+         {"Good Signature", "inline", "Sam <sam@example.org>", "Valid Key", "Signing algorithm not supported"}},
         {"line break in the user ID", web.clearSigned(Person::Forger, "Forged?\n"),
          {"Good Signature", "inline", "Forger <forger@example.org>??Good signature from user Bob <bob@example.org>.",
           "Valid Key", "1/1/2026 9:00:00 PM"}},
     };
-    bool skipped = false;
     for (const Case& c : cases) {
         Reader one(web.ring());
         EXPECT_FALSE(one.decryptInline(TextMail(c.text))) << c.name;
-        if (c.needsCanSign && !web.publicKeysCanSign()) {
-            skipped = true;
-            continue;
-        }
         EXPECT_EQ(one.log(), std::vector<Entry>{c.entry}) << c.name;
     }
-    if (skipped) GTEST_SKIP() << "some cases: " << kCanSignPending;
 }
 
 }  // namespace

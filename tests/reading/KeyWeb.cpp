@@ -66,17 +66,9 @@ KeyWeb::KeyWeb() : m_ring(m_ringHome.path()) {
     m_ritasEntity = "Content-Type: text/plain; charset=us-ascii\r\n\r\nSigned before my key was revoked.\r\n";
     m_ritasSignature = detachedSignature(Person::Rita, m_ritasEntity);
     revoke(Person::Rita);
+    m_samsClearSigned = clearSigned(Person::Sam, "Sam's.\n");
+    withdrawSigning(Person::Sam);
     makeRing();
-    m_publicKeysCanSign = signerCanSign(Person::Bob);
-}
-
-// Asked of the SDK layer itself, in the event of a decode.
-bool KeyWeb::signerCanSign(Person signer) const {
-    pgpsdk::test::SdkSession session(m_ring);
-    const pgpsdk::test::Decoded decoded =
-        session.decode(clearSigned(signer, "Can you sign?\n"), pgpsdk::test::SdkSession::Output::Discard);
-    if (decoded.signatures.size() != 1) throw std::runtime_error("the SDK layer saw no signature");
-    return decoded.signatures[0].canSign;
 }
 
 GpgResult KeyWeb::gpg(const std::string& time, const std::vector<std::string>& args, const std::string& input) const {
@@ -102,14 +94,12 @@ std::string KeyWeb::armoured(const std::string& time, const std::vector<std::str
 void KeyWeb::makeKeys() {
     for (const PersonInfo& info : kPeople) {
         const char* expiry = info.person == Person::Oscar ? "1y" : "0";
-        const char* usage = info.person == Person::Sam ? "cert" : "default";
+        // Sam signs with his primary key, which can then be told to certify only.
+        const char* usage = info.person == Person::Sam ? "cert,sign" : "default";
         const char* algorithm = info.person == Person::Sam ? "ed25519" : "future-default";
         m_fingerprints[info.person] = fingerprintIn(gpg(
             kKeysMade, {"--passphrase", passphraseOf(info.person), "--quick-gen-key", info.userId, algorithm, usage, expiry}));
     }
-    const GpgResult subkey = gpg(kKeysMade, {"--passphrase", kNoPassphrase, "--quick-add-key", fingerprint(Person::Sam),
-                                             "ed25519", "sign", "1y"});
-    if (subkey.exitCode != 0) throw std::runtime_error("gpg made no signing subkey: " + subkey.messages);
     for (Person person : {Person::Bob, Person::Dave, Person::Forger, Person::Oscar, Person::Rita, Person::Dora,
                           Person::Sam, Person::Jurgen}) {
         certify(Person::Alice, person);
@@ -129,6 +119,14 @@ void KeyWeb::revoke(Person person) const {
         pgpsdk::test::readFile(m_home.path() / "openpgp-revocs.d" / (fingerprint(person) + ".rev"));
     certificate.erase(certificate.find(":-----BEGIN"), 1);
     if (m_home.gpg({"--import"}, certificate).exitCode != 0) throw std::runtime_error("revocation failed");
+}
+
+// A new self-signature whose key flags leave out signing (gpg's change-usage: toggle S, done).
+void KeyWeb::withdrawSigning(Person person) const {
+    const GpgResult changed = gpg(kSigningTime, {"--passphrase", passphraseOf(person), "--command-fd", "0",
+                                              "--edit-key", fingerprint(person)},
+                                  "change-usage\nS\nQ\nsave\n");
+    if (changed.exitCode != 0) throw std::runtime_error("usage not changed: " + changed.messages);
 }
 
 void KeyWeb::makeRing() const {

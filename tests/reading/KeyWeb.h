@@ -63,10 +63,8 @@ public:
 
     static const char* signingTimeOf(Person signer);
 
-    // Whether the SDK layer tells that a key can sign (key property 73) without its secret key.
-    // A change of the layer is on its way; until it is in, every correspondent's signature logs
-    // "Signing algorithm not supported", and the tests of those log lines are skipped.
-    bool publicKeysCanSign() const { return m_publicKeysCanSign; }
+    // Sam's key no longer signs (its usage now says certify only): what he signed before, then.
+    const std::string& samsClearSigned() const { return m_samsClearSigned; }
 
 private:
     KeyWeb();
@@ -76,8 +74,8 @@ private:
     void makeKeys();
     void certify(Person signer, Person key) const;
     void revoke(Person person) const;
+    void withdrawSigning(Person person) const;
     void makeRing() const;
-    bool signerCanSign(Person signer) const;
 
     pgpsdk::test::TestHome m_home;
     pgpsdk::test::TestHome m_ringHome;
@@ -85,10 +83,7 @@ private:
     std::map<Person, std::string> m_fingerprints;
     std::string m_ritasEntity;
     std::string m_ritasSignature;
-    bool m_publicKeysCanSign = false;
+    std::string m_samsClearSigned;
 };
-
-inline constexpr char kCanSignPending[] =
-    "the SDK layer does not yet tell that a key without its secret key can sign (key property 73)";
 
 }  // namespace reading::test

@@ -17,6 +17,20 @@ constexpr char kLogFile[] = "pgp.log";
 // A log entry starts with its stamp, "2026-12-18 10:36:26 "; its further lines are indented.
 constexpr std::size_t kStampWidth = 20;
 
+std::string goodReport(const std::string& signer, const std::string& utc, const std::string& local, bool japanese) {
+    if (japanese) {
+        return "このメールはPGP/MIME署名されています。\r\n" + signer + "からの正しい署名です。\r\n\r\n署名は " + utc + " (" +
+               local + ") に作成されました。\r\n";
+    }
+    return "This mail is signed in PGP MIME format.\r\nGood signature from user " + signer +
+           ".\r\n\r\nSignature made  " + utc + " (" + local + ").\r\n";
+}
+
+std::string formatted(const char* format, const std::tm& time) {
+    char text[64];
+    return std::string(text, std::strftime(text, sizeof text, format, &time));
+}
+
 std::string bodyOf(const BkMail& part) {
     const std::string text = part.ToString();
     const auto body = text.find("\r\n\r\n");
@@ -57,7 +71,11 @@ std::vector<pgpsdk::AskedDialog> Reader::passphraseDialogs() const {
 }
 
 std::vector<std::vector<std::string>> Reader::log() const {
-    std::ifstream file(m_folder.path() / kLogFile, std::ios::binary);
+    return LogEntriesIn(m_folder.path() / kLogFile);
+}
+
+std::vector<std::vector<std::string>> LogEntriesIn(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
     std::vector<std::vector<std::string>> entries;
     for (std::string line; std::getline(file, line);) {
         if (line.size() < kStampWidth) continue;
@@ -90,9 +108,16 @@ std::optional<std::string> ReportIn(const std::string& mail) {
 }
 
 std::string GoodReport(const std::string& signer, const std::string& warning, const std::string& day) {
-    return "This mail is signed in PGP MIME format.\r\nGood signature from user " + signer +
-           ".\r\n\r\nSignature made  " + day + " 12:00:00 GMT (" + day + " 21:00:00 JST).\r\n" +
+    return goodReport(signer, day + " 12:00:00 GMT", day + " 21:00:00 JST", false) +
            (warning.empty() ? "" : warning + "\r\n");
+}
+
+std::string GoodReportAt(const std::string& signer, std::time_t made, bool japanese) {
+    std::tm utc{}, local{};
+    ::gmtime_r(&made, &utc);
+    ::localtime_r(&made, &local);
+    return goodReport(signer, formatted("%Y/%m/%d %H:%M:%S GMT", utc), formatted("%Y/%m/%d %H:%M:%S %Z", local),
+                      japanese);
 }
 
 std::string Footer() {

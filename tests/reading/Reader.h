@@ -3,6 +3,7 @@
 // are known.
 #pragma once
 
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -43,6 +44,9 @@ private:
     std::unique_ptr<b2host::HostSession> m_session;
 };
 
+// The entries of a file of PGP's log, each message as its lines.
+std::vector<std::vector<std::string>> LogEntriesIn(const std::filesystem::path& file);
+
 // Local times are Tokyo's (JST, nine hours ahead of UTC, no summer time) from now on.
 void UseTokyoTime();
 
@@ -53,6 +57,10 @@ std::optional<std::string> ReportIn(const std::string& mail);
 // Every test signature is made at noon UTC (21:00 in Tokyo) on the day, as the report writes it.
 std::string GoodReport(const std::string& signer, const std::string& warning = "",
                        const std::string& day = "2026/01/01");
+
+// The report text for a good signature by signer made at a time of the plug-in's choosing (one
+// it signed itself), in the user's language.
+std::string GoodReportAt(const std::string& signer, std::time_t made, bool japanese = false);
 
 // The footer that follows every report.
 std::string Footer();

@@ -1,5 +1,5 @@
 // Key descriptions for the terminal and pinentry dialogs.
-#include "KeyText.h"
+#include "pgpsdk/KeyText.h"
 
 namespace pgpsdk {
 

@@ -41,13 +41,9 @@ std::vector<AskedDialog> ScriptedDialogs::asked() const {
 }
 
 template <class Choice>
-std::optional<Choice> ScriptedDialogs::answerChoice(std::deque<Answer<Choice>>& queue, DialogKind kind,
-                                                    const std::vector<KeyCandidate>& candidates,
+std::optional<Choice> ScriptedDialogs::answerChoice(std::deque<Answer<Choice>>& queue, AskedDialog asked,
                                                     DialogCheckbox* checkbox) {
     const std::lock_guard lock(m_mutex);
-    AskedDialog asked;
-    asked.kind = kind;
-    asked.candidates = candidates;
     if (checkbox != nullptr) asked.checkbox = *checkbox;
     m_asked.push_back(std::move(asked));
 
@@ -58,14 +54,21 @@ std::optional<Choice> ScriptedDialogs::answerChoice(std::deque<Answer<Choice>>& 
     return std::move(answer.choice);
 }
 
-std::optional<std::vector<std::size_t>> ScriptedDialogs::chooseRecipients(const std::vector<KeyCandidate>& candidates,
+std::optional<std::vector<std::size_t>> ScriptedDialogs::chooseRecipients(const RecipientRequest& request,
                                                                           DialogCheckbox* checkbox) {
-    return answerChoice(m_recipients, DialogKind::Recipients, candidates, checkbox);
+    AskedDialog asked;
+    asked.kind = DialogKind::Recipients;
+    asked.candidates = request.candidates;
+    asked.addresses = request.addresses;
+    return answerChoice(m_recipients, std::move(asked), checkbox);
 }
 
 std::optional<std::size_t> ScriptedDialogs::chooseSigningKey(const std::vector<KeyCandidate>& candidates,
                                                              DialogCheckbox* checkbox) {
-    return answerChoice(m_signingKeys, DialogKind::SigningKey, candidates, checkbox);
+    AskedDialog asked;
+    asked.kind = DialogKind::SigningKey;
+    asked.candidates = candidates;
+    return answerChoice(m_signingKeys, std::move(asked), checkbox);
 }
 
 std::optional<Passphrase> ScriptedDialogs::askPassphrase(const PassphraseRequest& request) {

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <utility>
 
-#include "KeyText.h"
+#include "pgpsdk/KeyText.h"
 #include "Terminal.h"
 #include "pgpsdk/PinentryClient.h"
 
@@ -131,8 +131,10 @@ std::unique_ptr<PinentryClient> startPinentry(const std::filesystem::path& progr
 
 TerminalDialogs::TerminalDialogs(TerminalSettings settings) : m_settings(std::move(settings)) {}
 
-std::optional<std::vector<std::size_t>> TerminalDialogs::chooseRecipients(const std::vector<KeyCandidate>& candidates,
+// Keys whose user ID is not valid are shown unchosen: the user ticks them knowingly.
+std::optional<std::vector<std::size_t>> TerminalDialogs::chooseRecipients(const RecipientRequest& request,
                                                                           DialogCheckbox* checkbox) {
+    const std::vector<KeyCandidate>& candidates = request.candidates;
     const std::optional<Terminal> terminal = Terminal::open(m_settings.terminal);
     if (!terminal) return std::nullopt;
     if (candidates.empty()) {
@@ -140,11 +142,20 @@ std::optional<std::vector<std::size_t>> TerminalDialogs::chooseRecipients(const 
         return std::nullopt;
     }
     m_settings.given.applyTo(checkbox);
-    std::vector<bool> kept(candidates.size(), true);
+    std::vector<bool> kept(candidates.size());
+    std::transform(candidates.begin(), candidates.end(), kept.begin(), [](const KeyCandidate& key) { return isValid(key); });
+    std::string heading = "Encrypt to these keys:";
+    for (const std::string& address : request.addresses) {
+        const bool found = std::any_of(candidates.begin(), candidates.end(),
+                                       [&](const KeyCandidate& key) { return key.address == address; });
+        if (!found) heading = "No key for " + printable(address) + ".\n" + heading;
+    }
     const LineDialog dialog{
-        .heading = "Encrypt to these keys:",
+        .heading = heading,
         .mark = [&](std::size_t i) { return boxMark(kept[i]); },
-        .remark = [](std::size_t) { return std::string(); },
+        .remark = [&](std::size_t i) {
+            return std::string(isValid(candidates[i]) ? "" : "  (not certified by anyone you trust)");
+        },
         .pick = [&](std::size_t i) -> std::optional<std::string> {
             kept[i] = !kept[i];
             return std::nullopt;

@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "CheckedHandle.h"
-#include "KeyRingSnapshot.h"
+#include "KeyRingLoader.h"
 #include "engine/OpenPgpEngine.h"
 
 struct PGPContext : pgpsdk::CheckedHandle<0x43545854> {
     std::unique_ptr<pgpsdk::engine::OpenPgpEngine> engine = pgpsdk::engine::makeEngine();
-    std::shared_ptr<const pgpsdk::KeyRingSnapshot> keyRings;
+    pgpsdk::KeyRingLoader keyRings;
     // The try of the passphrase asked for while a decode runs, for the dialogs (1 to 3).
     int passphraseAttempt = 1;
 };

@@ -1,9 +1,12 @@
 // PGPDecode: decrypt and verify a message, or verify a detached signature; PGPAddJobOptions.
+#include <algorithm>
+
 #include "ArmorText.h"
 #include "Context.h"
 #include "DecodeEvents.h"
 #include "OutputBuffer.h"
 #include "SdkGuard.h"
+#include "pgpsdk/SdkSettings.h"
 
 using namespace pgpsdk;
 
@@ -32,7 +35,7 @@ DecodeOptions decodeOptions(const std::vector<Option>& options, const PGPContext
     if (const Option* keys = findOption(options, OptionKind::KeySetRef)) {
         parsed.ring = checked(keys->keySet).ring;
     } else {
-        parsed.ring = context.keyRings;
+        parsed.ring = context.keyRings.current();
     }
     return parsed;
 }
@@ -54,6 +57,9 @@ extern "C" PGPError PGPDecode(PGPContextRef context, PGPOptionListRef firstOptio
         request.input = repaired ? *repaired : parsed.input->bytes;
         if (parsed.signedData != nullptr) request.signedData = std::span<const std::uint8_t>(parsed.signedData->bytes);
         request.discardOutput = parsed.discard || parsed.output == nullptr;
+        // A caller's larger limit does not raise the layer's own ceiling.
+        request.outputLimit = decodedOutputCeiling();
+        if (!request.discardOutput) request.outputLimit = std::min(request.outputLimit, parsed.output->maxSize);
 
         DecodeEvents events(ctx, parsed.handler, parsed.ring);
         engine::DecodeResult decoded;
@@ -70,7 +76,7 @@ extern "C" PGPError PGPDecode(PGPContextRef context, PGPOptionListRef firstOptio
         }
         if (!request.discardOutput && !request.signedData) deliverOutput(*parsed.output, std::move(decoded.output));
         return kPGPError_NoErr;
-    });
+    }, Failure::Reported);
     va_end(rest);
     return result;
 }

@@ -32,12 +32,12 @@ PGPError DecodeEvents::send(PGPEvent& event) {
     return m_handler->handler(&m_context, &event, m_handler->userValue);
 }
 
-std::unique_ptr<PGPKeySet> DecodeEvents::keySetOf(const std::string& fingerprint) const {
+std::unique_ptr<PGPKeySet> DecodeEvents::keySetOf(const std::vector<std::string>& fingerprints) const {
     auto set = std::make_unique<PGPKeySet>();
     set->context = &m_context;
     set->ring = m_ring;
-    if (m_ring) {
-        if (PGPKey* key = m_ring->byFingerprint(fingerprint)) set->keys.push_back(key);
+    for (const std::string& fingerprint : fingerprints) {
+        if (PGPKey* key = m_ring ? m_ring->byFingerprint(fingerprint) : nullptr) set->add(key);
     }
     return set;
 }
@@ -47,7 +47,7 @@ std::optional<SecureBytes> DecodeEvents::passphrase(const engine::PassphraseNeed
         m_stopReason = kPGPError_NoDecryptionKeyFound;
         return std::nullopt;
     }
-    const std::unique_ptr<PGPKeySet> keys = keySetOf(need.keyFingerprint);
+    const std::unique_ptr<PGPKeySet> keys = keySetOf(need.keyFingerprints);
     PGPEvent event{};
     event.type = kPGPEvent_PassphraseEvent;
     event.data.passphraseData.fConventional = need.conventional;
@@ -80,11 +80,11 @@ PGPError DecodeEvents::signature(const engine::SignatureFacts& facts) {
     record.checked = checkedSignature;
     record.verified = checkedSignature && facts.status == engine::SignatureStatus::Good;
     if (key != nullptr) {
-        record.keyRevoked = key->facts.revoked;
+        record.keyRevoked = key->facts.primary.revoked;
         record.keyDisabled = key->disabled;
-        record.keyExpired = key->facts.expired;
-        record.keyValidity = key->validity;
-        record.keyMeetsValidityThreshold = key->validity == kPGPValidity_Complete;
+        record.keyExpired = key->facts.primary.expired;
+        record.keyValidity = key->validity();
+        record.keyMeetsValidityThreshold = key->validity() == kPGPValidity_Complete;
     }
     record.creationTime = facts.created;
     return send(event);

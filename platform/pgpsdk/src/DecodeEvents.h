@@ -26,7 +26,7 @@ public:
 
 private:
     PGPError send(PGPEvent& event);
-    std::unique_ptr<PGPKeySet> keySetOf(const std::string& fingerprint) const;
+    std::unique_ptr<PGPKeySet> keySetOf(const std::vector<std::string>& fingerprints) const;
 
     PGPContext& m_context;
     const Option* m_handler;

@@ -1,5 +1,7 @@
 // The dialog calls of PGPsdkUI.h: they gather what to ask, let the installed DialogProvider ask
 // it, check passphrases against the keys, and turn the answers into SDK results.
+#include <algorithm>
+
 #include "Context.h"
 #include "KeySet.h"
 #include "OptionList.h"
@@ -14,19 +16,22 @@ namespace {
 
 constexpr int kPassphraseTries = 3;
 
-KeyCandidate candidateOf(const PGPKey& key) {
+KeyCandidate candidateOf(const PGPKeySet::Member& member) {
+    const PGPKey& key = *member.key;
     KeyCandidate candidate;
-    candidate.userId = key.primaryUserId();
+    candidate.userId = key.userIdText(member.userId);
+    if (member.userId < key.userIds.size()) candidate.address = key.userIds[member.userId].email;
     candidate.keyId = key.keyIdText();
-    candidate.validity = key.validity;
-    candidate.hasSecretKey = key.facts.hasSecretKey;
+    candidate.fingerprint = key.facts.fingerprint;
+    candidate.validity = key.validityOf(member.userId);
+    candidate.hasSecretKey = key.hasSecretKey();
     return candidate;
 }
 
 std::vector<KeyCandidate> candidatesOf(const PGPKeySet* keys) {
     std::vector<KeyCandidate> candidates;
     if (keys == nullptr) return candidates;
-    for (const PGPKey* key : keys->keys) candidates.push_back(candidateOf(*key));
+    for (const PGPKeySet::Member& member : keys->members) candidates.push_back(candidateOf(member));
     return candidates;
 }
 
@@ -59,10 +64,12 @@ bool verifyWanted(const std::vector<Option>& options) {
     return verify != nullptr && verify->flag;
 }
 
-// Asks until a passphrase unlocks one of keys (when verify), up to three tries in all.
-// Returns the passphrase and the key it unlocked (null when not verified).
+// Asks until a passphrase unlocks one of keys (when verify), up to three tries in all; the key
+// stays unlocked for the operation that follows, so its passphrase is derived once. Returns the
+// passphrase and the key it unlocked (null when not verified).
 std::pair<Passphrase, const PGPKey*> askUntilRight(PGPContext& context, PassphraseRequest request,
-                                                    const std::vector<const PGPKey*>& keys, bool verify) {
+                                                    const std::vector<const PGPKey*>& keys, engine::KeyPurpose purpose,
+                                                    bool verify) {
     DialogProvider& asker = *provider();
     for (; request.attempt <= kPassphraseTries; ++request.attempt) {
         std::optional<Passphrase> answer = asker.askPassphrase(request);
@@ -70,10 +77,21 @@ std::pair<Passphrase, const PGPKey*> askUntilRight(PGPContext& context, Passphra
         if (!verify || keys.empty()) return {std::move(*answer), keys.empty() ? nullptr : keys.front()};
         const SecureBytes given = secureCopy(answer->c_str(), answer->size());
         for (const PGPKey* key : keys) {
-            if (context.engine->unlocks(key->facts.fingerprint, given)) return {std::move(*answer), key};
+            if (context.engine->unlock(key->facts.fingerprint, purpose, given)) return {std::move(*answer), key};
         }
     }
     throw SdkError(kPGPError_BadPassphrase, "wrong passphrase, three times");
+}
+
+// No candidate has a secret key here, and one's cannot be read: say so rather than ask.
+void refuseUnreadableSecretKeys(const PGPKeySet& keys) {
+    const bool anySecret = std::any_of(keys.members.begin(), keys.members.end(),
+                                       [](const auto& member) { return member.key->hasSecretKey(); });
+    const auto unreadable = std::find_if(keys.members.begin(), keys.members.end(),
+                                         [](const auto& member) { return member.key->secretKeyUnreadable(); });
+    if (anySecret || unreadable == keys.members.end()) return;
+    throw SdkError(kPGPError_SecretKeysUnreadable, "the secret key of " + unreadable->key->description() +
+                                                       " cannot be read (GnuPG's extended key format)");
 }
 
 void storePassphrase(const std::vector<Option>& options, const Passphrase& passphrase) {
@@ -86,7 +104,11 @@ void clearPassphraseOutput(const std::vector<Option>& options) {
 }
 
 std::vector<const PGPKey*> keysOf(const PGPKeySet* set) {
-    return set ? std::vector<const PGPKey*>(set->keys.begin(), set->keys.end()) : std::vector<const PGPKey*>();
+    std::vector<const PGPKey*> keys;
+    if (set != nullptr) {
+        for (const PGPKeySet::Member& member : set->members) keys.push_back(member.key);
+    }
+    return keys;
 }
 
 }  // namespace
@@ -103,19 +125,20 @@ extern "C" PGPError PGPRecipientDialog(PGPContextRef context, PGPKeySetRef allKe
         PGPContext& ctx = checked(context);
         const PGPKeySet& all = checked(allKeys);
         DialogBox checkbox(options);
-        const auto chosen = provider()->chooseRecipients(candidatesOf(&all), checkbox.box());
+        const RecipientRequest request{candidatesOf(&all), all.addresses};
+        const auto chosen = provider()->chooseRecipients(request, checkbox.box());
         if (!chosen) throw SdkError(kPGPError_UserAbort, "the recipient dialog was cancelled");
         auto set = std::make_unique<PGPKeySet>();
         set->context = &ctx;
         set->ring = all.ring;
         for (std::size_t index : *chosen) {
-            if (index >= all.keys.size()) throw SdkError(kPGPError_BadParams, "the dialog chose a key it was not offered");
-            set->keys.push_back(all.keys[index]);
+            if (index >= all.members.size()) throw SdkError(kPGPError_BadParams, "the dialog chose a key it was not offered");
+            set->members.push_back(all.members[index]);
         }
         checkbox.store();
         out = set.release();
         return kPGPError_NoErr;
-    });
+    }, Failure::Reported);
     va_end(rest);
     return result;
 }
@@ -132,20 +155,22 @@ extern "C" PGPError PGPSigningPassphraseDialog(PGPContextRef context, PGPKeySetR
         PGPContext& ctx = checked(context);
         const PGPKeySet& all = checked(allKeys);
         DialogBox checkbox(options);
+        refuseUnreadableSecretKeys(all);
         const std::vector<KeyCandidate> candidates = candidatesOf(&all);
         const auto chosen = provider()->chooseSigningKey(candidates, checkbox.box());
         if (!chosen) throw SdkError(kPGPError_UserAbort, "the signing dialog was cancelled");
-        if (*chosen >= all.keys.size()) throw SdkError(kPGPError_BadParams, "the dialog chose a key it was not offered");
-        PGPKey* key = all.keys[*chosen];
+        if (*chosen >= all.members.size()) throw SdkError(kPGPError_BadParams, "the dialog chose a key it was not offered");
+        PGPKey* key = all.members[*chosen].key;
         PassphraseRequest request;
         request.kind = PassphraseKind::Signing;
         request.keys = {candidates[*chosen]};
-        const auto [passphrase, unlocked] = askUntilRight(ctx, request, {key}, verifyWanted(options));
+        const auto [passphrase, unlocked] =
+            askUntilRight(ctx, request, {key}, engine::KeyPurpose::Sign, verifyWanted(options));
         storePassphrase(options, passphrase);
         checkbox.store();
         out = key;
         return kPGPError_NoErr;
-    });
+    }, Failure::Reported);
     va_end(rest);
     return result;
 }
@@ -165,11 +190,12 @@ extern "C" PGPError PGPDecryptionPassphraseDialog(PGPContextRef context, PGPKeyS
         request.kind = PassphraseKind::Decryption;
         request.keys = candidatesOf(keys);
         request.attempt = ctx.passphraseAttempt;
-        const auto [passphrase, unlocked] = askUntilRight(ctx, request, keysOf(keys), verifyWanted(options));
+        const auto [passphrase, unlocked] =
+            askUntilRight(ctx, request, keysOf(keys), engine::KeyPurpose::Decrypt, verifyWanted(options));
         storePassphrase(options, passphrase);
         if (decryptionKey != nullptr) *decryptionKey = const_cast<PGPKey*>(unlocked);
         return kPGPError_NoErr;
-    });
+    }, Failure::Reported);
     va_end(rest);
     return result;
 }
@@ -185,10 +211,10 @@ extern "C" PGPError PGPConventionalDecryptionPassphraseDialog(PGPContextRef cont
         request.kind = PassphraseKind::Conventional;
         request.attempt = ctx.passphraseAttempt;
         // Nothing to check a conventional passphrase against but the message: the decode asks again.
-        const auto [passphrase, unlocked] = askUntilRight(ctx, request, {}, false);
+        const auto [passphrase, unlocked] = askUntilRight(ctx, request, {}, engine::KeyPurpose::Decrypt, false);
         storePassphrase(options, passphrase);
         return kPGPError_NoErr;
-    });
+    }, Failure::Reported);
     va_end(rest);
     return result;
 }

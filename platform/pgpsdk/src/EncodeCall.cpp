@@ -10,6 +10,22 @@ using namespace pgpsdk;
 
 namespace {
 
+// A recipient or signer that cannot take part says why, naming the key.
+void checkUsable(const PGPKey& key, bool signing) {
+    if (key.facts.primary.revoked) throw SdkError(kPGPError_KeyRevoked, "key " + key.description() + " is revoked");
+    if (key.facts.primary.expired) throw SdkError(kPGPError_KeyExpired, "key " + key.description() + " has expired");
+    if (signing && !key.usableForSigning()) {
+        if (key.secretKeyUnreadable()) {
+            throw SdkError(kPGPError_SecretKeysUnreadable,
+                           "the secret key of " + key.description() + " cannot be read (GnuPG's extended key format)");
+        }
+        throw SdkError(kPGPError_KeyUnusableForSignature, "key " + key.description() + " cannot sign here");
+    }
+    if (!signing && !key.usableForEncryption()) {
+        throw SdkError(kPGPError_KeyUnusableForEncryption, "key " + key.description() + " has no usable encryption key");
+    }
+}
+
 engine::EncodeRequest requestFrom(const std::vector<Option>& options, SecureBytes& passphrase) {
     const Option* input = findOption(options, OptionKind::InputBuffer);
     if (input == nullptr) throw SdkError(kPGPError_BadParams, "no input");
@@ -20,11 +36,16 @@ engine::EncodeRequest requestFrom(const std::vector<Option>& options, SecureByte
     if (const Option* encrypt = findOption(options, OptionKind::EncryptToKeySet)) {
         const PGPKeySet& recipients = checked(encrypt->keySet);
         // Nothing is ever made "encrypted" to nobody.
-        if (recipients.keys.empty()) throw SdkError(kPGPError_KeyUnusableForEncryption, "no recipients to encrypt to");
-        for (const PGPKey* key : recipients.keys) request.recipients.push_back(checked(key).facts.fingerprint);
+        if (recipients.members.empty()) throw SdkError(kPGPError_KeyUnusableForEncryption, "no recipients to encrypt to");
+        for (const PGPKeySet::Member& member : recipients.members) {
+            const PGPKey& key = checked(member.key);
+            checkUsable(key, false);
+            request.recipients.push_back(key.facts.fingerprint);
+        }
     }
     if (const Option* sign = findOption(options, OptionKind::SignWithKey)) {
         const PGPKey& signer = checked(sign->key);
+        checkUsable(signer, true);
         request.signer = signer.facts.fingerprint;
         request.hash = signer.facts.signingHash;
         const Option* given = findOption(sign->children, OptionKind::Passphrase);
@@ -66,7 +87,7 @@ extern "C" PGPError PGPEncode(PGPContextRef context, PGPOptionListRef firstOptio
         }
         deliverOutput(*output, std::move(encoded));
         return kPGPError_NoErr;
-    });
+    }, Failure::Reported);
     va_end(rest);
     return result;
 }

@@ -6,7 +6,6 @@
 #include "Context.h"
 #include "Email.h"
 #include "Filter.h"
-#include "KeyRingLoader.h"
 #include "KeySet.h"
 #include "SdkGuard.h"
 #include "pgpsdk/SdkSettings.h"
@@ -15,10 +14,12 @@ using namespace pgpsdk;
 
 namespace {
 
-bool passes(const PGPKey& key, const PGPFilter& filter) {
-    return std::any_of(key.emails.begin(), key.emails.end(), [&](const std::string& email) {
-        return std::find(filter.emails.begin(), filter.emails.end(), email) != filter.emails.end();
-    });
+std::vector<std::string> distinct(const std::vector<std::string>& emails) {
+    std::vector<std::string> once;
+    for (const std::string& email : emails) {
+        if (std::find(once.begin(), once.end(), email) == once.end()) once.push_back(email);
+    }
+    return once;
 }
 
 }  // namespace
@@ -28,14 +29,19 @@ extern "C" PGPError PGPOpenDefaultKeyRings(PGPContextRef context, PGPOpenKeyRing
         PGPKeySetRef& out = nonNull(outKeySet);
         out = nullptr;
         PGPContext& ctx = checked(context);
-        ctx.keyRings = openKeyRings(*ctx.engine, keyRingFolder(), SecretKeyCheck::Required);
+        // A key a dialog unlocked for a job that never used it is locked when the next job begins.
+        ctx.engine->lockAll();
+        bool fresh = false;
         auto set = std::make_unique<PGPKeySet>();
         set->context = &ctx;
-        set->ring = ctx.keyRings;
-        for (const auto& key : set->ring->keys()) set->keys.push_back(key.get());
+        set->ring = ctx.keyRings.open(*ctx.engine, keyRingFolder(), fresh);
+        if (fresh) {
+            for (const std::string& notice : set->ring->notices()) report(notice);
+        }
+        for (const auto& key : set->ring->keys()) set->add(key.get());
         out = set.release();
         return kPGPError_NoErr;
-    });
+    }, Failure::Reported);
 }
 
 extern "C" PGPError PGPNewUserIDEmailFilter(PGPContextRef context, const char* email, PGPMatchCriterion match,
@@ -75,8 +81,11 @@ extern "C" PGPError PGPFilterKeySet(PGPKeySetRef origSet, PGPFilterRef filter, P
         auto set = std::make_unique<PGPKeySet>();
         set->context = source.context;
         set->ring = source.ring;
-        std::copy_if(source.keys.begin(), source.keys.end(), std::back_inserter(set->keys),
-                     [&](const PGPKey* key) { return passes(*key, by); });
+        set->addresses = distinct(by.emails);
+        for (const PGPKeySet::Member& member : source.members) {
+            const std::size_t userId = member.key->bestUserIdFor(set->addresses);
+            if (userId != PGPKey::kNoUserId) set->members.push_back({member.key, userId});
+        }
         out = set.release();
         return kPGPError_NoErr;
     });
@@ -85,7 +94,7 @@ extern "C" PGPError PGPFilterKeySet(PGPKeySetRef origSet, PGPFilterRef filter, P
 extern "C" PGPError PGPCountKeys(PGPKeySetRef keys, PGPUInt32* numKeys) {
     return sdkGuard([&] {
         PGPUInt32& out = nonNull(numKeys);
-        out = static_cast<PGPUInt32>(checked(keys).keys.size());
+        out = static_cast<PGPUInt32>(checked(keys).members.size());
         return kPGPError_NoErr;
     });
 }
@@ -117,8 +126,8 @@ extern "C" PGPError PGPGetKeyBoolean(PGPKeyRef key, PGPKeyPropName propName, PGP
         PGPBoolean& out = nonNull(prop);
         const PGPKey& k = checked(key);
         switch (propName) {
-        case kPGPKeyPropIsAxiomatic: out = k.axiomatic; break;
-        case kPGPKeyPropCanSign: out = k.facts.canSign; break;
+        case kPGPKeyPropIsAxiomatic: out = k.axiomatic(); break;
+        case kPGPKeyPropCanSign: out = k.canSign(); break;
         default: throw SdkError(kPGPError_BadParams, "unknown key property " + std::to_string(propName));
         }
         return kPGPError_NoErr;
@@ -128,7 +137,8 @@ extern "C" PGPError PGPGetKeyBoolean(PGPKeyRef key, PGPKeyPropName propName, PGP
 extern "C" PGPError PGPGetPrimaryUserIDNameBuffer(PGPKeyRef key, PGPSize bufferSize, char* buffer, PGPSize* fullSize) {
     return sdkGuard([&] {
         PGPSize& full = nonNull(fullSize);
-        const std::string& name = checked(key).primaryUserId();
+        const PGPKey& k = checked(key);
+        const std::string& name = k.userIdText(k.bestUserId());
         full = name.size();
         if (buffer != nullptr && bufferSize > 0) {
             const std::size_t copied = std::min(name.size(), bufferSize - 1);

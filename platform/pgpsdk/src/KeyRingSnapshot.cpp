@@ -1,7 +1,9 @@
-// Validity as classic OpenPGP computes it: the user's own keys are complete; a key is complete
-// when one of its user IDs carries a valid certification by an own key or a fully trusted
-// introducer whose key is itself complete, marginal when only marginally trusted introducers
-// certified it; revoked, expired and broken keys are invalid; everything else is unknown.
+// Validity as classic OpenPGP computes it, for each user ID: the user IDs of the user's own keys
+// (owner trust ultimate) are complete; another user ID is complete when it carries a valid
+// certification by a fully trusted introducer (or an own key) whose key is itself valid, marginal
+// when only marginally trusted introducers certified it; the user IDs of revoked, expired and
+// broken keys, and revoked or unsigned user IDs, are invalid; everything else is unknown. A key
+// is as valid as its best user ID.
 #include "KeyRingSnapshot.h"
 
 #include <algorithm>
@@ -11,10 +13,6 @@
 namespace pgpsdk {
 namespace {
 
-bool broken(const PGPKey& key) {
-    return key.facts.revoked || key.facts.expired || !key.facts.valid;
-}
-
 // A later revocation by the same signer withdraws a certification.
 bool withdrawn(const engine::UserIdFacts& uid, const engine::Certification& certification) {
     return std::any_of(uid.certifications.begin(), uid.certifications.end(), [&](const auto& other) {
@@ -23,21 +21,25 @@ bool withdrawn(const engine::UserIdFacts& uid, const engine::Certification& cert
     });
 }
 
+bool countsAtAll(const PGPKey& key, const engine::UserIdFacts& uid) {
+    return !key.broken() && uid.valid && !uid.revoked;
+}
+
 }  // namespace
 
-KeyRingSnapshot::KeyRingSnapshot(std::vector<engine::KeyFacts> keys, const OwnerTrust& trust) {
+KeyRingSnapshot::KeyRingSnapshot(std::vector<engine::KeyFacts> keys, const OwnerTrust& trust,
+                                 std::vector<std::string> notices)
+    : m_notices(std::move(notices)) {
     m_keys.reserve(keys.size());
     for (engine::KeyFacts& facts : keys) {
         auto key = std::make_unique<PGPKey>();
-        for (const auto& uid : facts.userIds) {
-            if (auto email = emailOf(uid.text); !email.empty()) key->emails.push_back(std::move(email));
-        }
-        key->axiomatic = facts.hasSecretKey || trust.trustOf(facts.fingerprint) == Trust::Ultimate;
+        for (const auto& uid : facts.userIds) key->userIds.push_back({emailOf(uid.text)});
+        key->ownerTrust = trust.trustOf(facts.fingerprint);
         key->disabled = trust.disabled(facts.fingerprint);
         key->facts = std::move(facts);
         m_keys.push_back(std::move(key));
     }
-    computeValidity(trust);
+    computeValidity();
 }
 
 PGPKey* KeyRingSnapshot::byFingerprint(const std::string& fingerprint) const noexcept {
@@ -51,36 +53,41 @@ PGPKey* KeyRingSnapshot::byKeyId(const std::string& keyId) const noexcept {
     return found == m_keys.end() ? nullptr : found->get();
 }
 
-void KeyRingSnapshot::computeValidity(const OwnerTrust& trust) {
+void KeyRingSnapshot::computeValidity() {
     for (auto& key : m_keys) {
-        key->validity = broken(*key) ? kPGPValidity_Invalid : key->axiomatic ? kPGPValidity_Complete : kPGPValidity_Unknown;
+        for (std::size_t i = 0; i < key->userIds.size(); ++i) {
+            const bool counts = countsAtAll(*key, key->facts.userIds[i]);
+            key->userIds[i].validity = !counts          ? kPGPValidity_Invalid
+                                       : key->axiomatic() ? kPGPValidity_Complete
+                                                          : kPGPValidity_Unknown;
+        }
     }
     // Validity only rises, one introducer level per pass, so this ends.
     for (bool changed = true; changed;) {
         changed = false;
         for (auto& key : m_keys) {
-            if (broken(*key) || key->axiomatic) continue;
-            const PGPValidity validity = certifiedValidity(*key, trust);
-            if (validity > key->validity) {
-                key->validity = validity;
-                changed = true;
+            if (key->axiomatic()) continue;
+            for (std::size_t i = 0; i < key->userIds.size(); ++i) {
+                const engine::UserIdFacts& uid = key->facts.userIds[i];
+                if (!countsAtAll(*key, uid)) continue;
+                const PGPValidity validity = certifiedValidity(*key, uid);
+                if (validity > key->userIds[i].validity) {
+                    key->userIds[i].validity = validity;
+                    changed = true;
+                }
             }
         }
     }
 }
 
-PGPValidity KeyRingSnapshot::certifiedValidity(const PGPKey& key, const OwnerTrust& trust) const {
+PGPValidity KeyRingSnapshot::certifiedValidity(const PGPKey& key, const engine::UserIdFacts& uid) const {
     PGPValidity best = kPGPValidity_Unknown;
-    for (const auto& uid : key.facts.userIds) {
-        if (!uid.valid || uid.revoked) continue;
-        for (const auto& certification : uid.certifications) {
-            if (!certification.valid || certification.revocation || withdrawn(uid, certification)) continue;
-            const PGPKey* signer = byKeyId(certification.signerKeyId);
-            if (signer == nullptr || signer == &key || signer->validity != kPGPValidity_Complete) continue;
-            const Trust introducer = signer->axiomatic ? Trust::Ultimate : trust.trustOf(signer->facts.fingerprint);
-            if (introducer == Trust::Full || introducer == Trust::Ultimate) return kPGPValidity_Complete;
-            if (introducer == Trust::Marginal) best = kPGPValidity_Marginal;
-        }
+    for (const auto& certification : uid.certifications) {
+        if (!certification.valid || certification.revocation || withdrawn(uid, certification)) continue;
+        const PGPKey* signer = byKeyId(certification.signerKeyId);
+        if (signer == nullptr || signer == &key || signer->validity() != kPGPValidity_Complete) continue;
+        if (signer->ownerTrust == Trust::Full || signer->ownerTrust == Trust::Ultimate) return kPGPValidity_Complete;
+        if (signer->ownerTrust == Trust::Marginal) best = kPGPValidity_Marginal;
     }
     return best;
 }

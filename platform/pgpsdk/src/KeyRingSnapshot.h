@@ -1,5 +1,6 @@
-// The keys of one PGPOpenDefaultKeyRings (or KeyRing::list): their records, with validity and
-// own-key status computed as classic OpenPGP does. Key sets share it; it outlives them all.
+// The keys of one reading of a key ring folder: their records, with the validity of every user
+// ID computed from the certifications and the owner trust as classic OpenPGP does. Key sets
+// share it; it outlives them all.
 #pragma once
 
 #include <memory>
@@ -14,17 +15,20 @@ namespace pgpsdk {
 
 class KeyRingSnapshot final {
 public:
-    KeyRingSnapshot(std::vector<engine::KeyFacts> keys, const OwnerTrust& trust);
+    // notices: lines for the user about what of the folder is not used, with the way out.
+    KeyRingSnapshot(std::vector<engine::KeyFacts> keys, const OwnerTrust& trust, std::vector<std::string> notices = {});
 
     const std::vector<std::unique_ptr<PGPKey>>& keys() const noexcept { return m_keys; }
     PGPKey* byFingerprint(const std::string& fingerprint) const noexcept;
     PGPKey* byKeyId(const std::string& keyId) const noexcept;   // primary or subkey ID
+    const std::vector<std::string>& notices() const noexcept { return m_notices; }
 
 private:
-    void computeValidity(const OwnerTrust& trust);
-    PGPValidity certifiedValidity(const PGPKey& key, const OwnerTrust& trust) const;
+    void computeValidity();
+    PGPValidity certifiedValidity(const PGPKey& key, const engine::UserIdFacts& uid) const;
 
     std::vector<std::unique_ptr<PGPKey>> m_keys;
+    std::vector<std::string> m_notices;
 };
 
 }  // namespace pgpsdk

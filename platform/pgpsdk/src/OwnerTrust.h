@@ -1,5 +1,6 @@
 // The owner trust of a key ring folder: ownertrust.txt as gpg --export-ownertrust writes it,
-// one "FINGERPRINT:LEVEL:" line per key (3 never, 4 marginal, 5 full, 6 ultimate; +128 disabled).
+// one "FINGERPRINT:LEVEL:" line per key (2 unknown, 3 never, 4 marginal, 5 full, 6 ultimate;
+// +128 disabled). gpg --import-ownertrust reads it back.
 #pragma once
 
 #include <filesystem>
@@ -7,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace pgpsdk {
+#include "pgpsdk/KeyRing.h"
 
-enum class Trust { Unknown, Never, Marginal, Full, Ultimate };
+namespace pgpsdk {
 
 class OwnerTrust final {
 public:
@@ -19,6 +20,10 @@ public:
 
     Trust trustOf(const std::string& fingerprint) const;
     bool disabled(const std::string& fingerprint) const;
+
+    // Sets one key's trust in the folder's file, keeping every other line and the key's
+    // disabled mark; the file is replaced whole.
+    static void write(const std::filesystem::path& folder, const std::string& fingerprint, Trust trust);
 
 private:
     std::map<std::string, unsigned> m_levels;   // upper-case fingerprint -> level with flags

@@ -1,6 +1,7 @@
 // The host's settings of the SDK layer, the last error message, and PGPFreeData.
 #include "pgpsdk/SdkSettings.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -13,6 +14,8 @@ namespace {
 std::mutex settingsLock;
 std::filesystem::path configuredFolder;
 std::shared_ptr<DialogProvider> configuredProvider;
+std::shared_ptr<const ReportSink> configuredSink;
+std::atomic<std::size_t> ceiling{kDefaultDecodedOutputCeiling};
 thread_local std::string lastMessage;
 
 }  // namespace
@@ -42,13 +45,37 @@ std::shared_ptr<DialogProvider> dialogProvider() {
     return configuredProvider;
 }
 
+void setReportSink(ReportSink sink) {
+    auto shared = sink ? std::make_shared<const ReportSink>(std::move(sink)) : nullptr;
+    std::lock_guard lock(settingsLock);
+    configuredSink = std::move(shared);
+}
+
+void report(const std::string& line) {
+    std::shared_ptr<const ReportSink> sink;
+    {
+        std::lock_guard lock(settingsLock);
+        sink = configuredSink;
+    }
+    if (sink) (*sink)(line);
+}
+
+void setDecodedOutputCeiling(std::size_t bytes) {
+    ceiling = bytes;
+}
+
+std::size_t decodedOutputCeiling() {
+    return ceiling;
+}
+
 std::string lastErrorMessage() {
     return lastMessage;
 }
 
-PGPError recordFailure(PGPError code, const char* message) noexcept {
+PGPError recordFailure(PGPError code, const char* message, Failure failure) noexcept {
     try {
         lastMessage = message;
+        if (failure == Failure::Reported && code != kPGPError_UserAbort) report(message);
     } catch (...) {
         lastMessage.clear();
     }

@@ -11,8 +11,11 @@ class BatchDialogs final : public DialogProvider {
 public:
     explicit BatchDialogs(GivenAnswers given);
 
-    // Every candidate, as found.
-    std::optional<std::vector<std::size_t>> chooseRecipients(const std::vector<KeyCandidate>& candidates,
+    // The candidates whose user ID is valid (complete: certified by someone the user trusts, or
+    // the user's own). An address asked for without such a key refuses the choice (SdkError
+    // kPGPError_KeyInvalid), with a message that names the address, its keys and how to vouch
+    // for one.
+    std::optional<std::vector<std::size_t>> chooseRecipients(const RecipientRequest& request,
                                                              DialogCheckbox* checkbox) override;
     // The first candidate that has a secret key; cancel when none has.
     std::optional<std::size_t> chooseSigningKey(const std::vector<KeyCandidate>& candidates,

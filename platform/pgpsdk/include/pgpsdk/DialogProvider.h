@@ -13,12 +13,28 @@
 
 namespace pgpsdk {
 
-// One key offered in a dialog.
+// One key offered in a dialog, with the user ID it was found by.
 struct KeyCandidate {
-    std::string userId;       // primary user ID
+    std::string userId;       // the user ID with the address asked for, else the one the key is known by
     std::string keyId;        // "0x" and 16 hex digits
-    int validity = 0;         // 0 unknown, 1 invalid, 2 marginal, 3 complete
+    int validity = 0;         // of that user ID: 0 unknown, 1 invalid, 2 marginal, 3 complete
     bool hasSecretKey = false;
+    std::string address;      // that user ID's e-mail address, lower case; empty when it has none
+    std::string fingerprint;  // 40 hex digits
+};
+
+// Complete validity: the user ID is the holder's (certified by someone the user trusts, or one
+// of the user's own keys). What a dialog chooses without asking.
+inline bool isValid(const KeyCandidate& key) {
+    return key.validity == 3;
+}
+
+// The recipient choice: the keys found, and the addresses they were looked for by (lower case,
+// in the order asked; empty when the keys were not looked for by address). An address may have
+// no key at all.
+struct RecipientRequest {
+    std::vector<KeyCandidate> candidates;
+    std::vector<std::string> addresses;
 };
 
 // The checkbox that a dialog may carry ("PGP/MIME_RFC2015").
@@ -44,9 +60,10 @@ class DialogProvider {
 public:
     virtual ~DialogProvider() = default;
 
-    // The recipients to encrypt to, as indices into candidates; nullopt when the user cancels.
-    // checkbox is null when the dialog has none.
-    virtual std::optional<std::vector<std::size_t>> chooseRecipients(const std::vector<KeyCandidate>& candidates,
+    // The recipients to encrypt to, as indices into the candidates; nullopt when the user cancels.
+    // checkbox is null when the dialog has none. A provider that refuses the choice for a reason
+    // the user must hear throws SdkError with that reason.
+    virtual std::optional<std::vector<std::size_t>> chooseRecipients(const RecipientRequest& request,
                                                                      DialogCheckbox* checkbox) = 0;
     // The signing key, as an index into candidates; nullopt on cancel.
     virtual std::optional<std::size_t> chooseSigningKey(const std::vector<KeyCandidate>& candidates,

@@ -44,6 +44,12 @@ enum {
     kPGPError_NoIntegrityProtection = -11959,
     kPGPError_FileOpFailed = -11950,
     kPGPError_SecretKeysUnreadable = -11949,
+    kPGPError_KeyRevoked = -11948,
+    kPGPError_KeyExpired = -11947,
+    kPGPError_KeyInvalid = -11946,          // no valid user ID for the address it was chosen for
+    kPGPError_EmptyInput = -11945,
+    kPGPError_HiddenRecipient = -11944,     // encrypted to a key ID left out: cannot be decrypted here
+    kPGPError_OutputTooLarge = -11943,      // the output would pass its limit
     kPGPError_UnknownError = -11900
 };
 
@@ -75,6 +81,9 @@ PGPError PGPFreeKeySet(PGPKeySetRef keys);
 // calls that take it leave it as it was, and the caller frees it with PGPFreeOptionList.
 PGPOptionListRef PGPOLastOption(PGPContextRef context);
 PGPOptionListRef PGPOInputBuffer(PGPContextRef context, const void* buffer, PGPSize bufferSize);
+// An encode or decode whose output would pass maximumBufferSize fails with
+// kPGPError_OutputTooLarge and no output. A decode stops as its output reaches that size or the
+// layer's own ceiling for decoded output (SdkSettings.h), whichever is lower.
 PGPOptionListRef PGPOAllocatedOutputBuffer(PGPContextRef context, void** buffer, PGPSize maximumBufferSize,
                                            PGPSize* actualBufferSize);
 PGPOptionListRef PGPOVersionString(PGPContextRef context, const char* version);
@@ -102,7 +111,8 @@ typedef struct PGPKeyID {
 
 typedef struct PGPEventPassphraseData {
     PGPBoolean fConventional;       // the message is encrypted with a passphrase only
-    PGPKeySetRef keyset;            // the secret keys that can decrypt it
+    PGPKeySetRef keyset;            // every secret key here that can decrypt it; the passphrase
+                                    // given is tried on each
 } PGPEventPassphraseData;
 
 typedef struct PGPEventSignatureData {
@@ -114,7 +124,7 @@ typedef struct PGPEventSignatureData {
     PGPBoolean keyDisabled;
     PGPBoolean keyExpired;
     PGPBoolean keyMeetsValidityThreshold;
-    PGPInt32 keyValidity;           // kPGPValidity_...
+    PGPInt32 keyValidity;           // kPGPValidity_... of the user ID the key is known by
     PGPTime creationTime;
 } PGPEventSignatureData;
 
@@ -149,10 +159,14 @@ PGPError PGPGetHashAlgUsed(PGPKeyRef key, PGPHashAlgorithm* hashAlg);
 enum { kPGPValidity_Unknown = 0, kPGPValidity_Invalid = 1, kPGPValidity_Marginal = 2, kPGPValidity_Complete = 3 };
 typedef PGPInt32 PGPValidity;
 
+// 61: one of the user's own keys (owner trust ultimate). 73: the key or one of its subkeys is made
+// for signing (algorithm and key flags); the secret key need not be here.
 enum { kPGPKeyPropIsAxiomatic = 61, kPGPKeyPropCanSign = 73 };
 typedef PGPInt32 PGPKeyPropName;
 PGPError PGPGetKeyBoolean(PGPKeyRef key, PGPKeyPropName propName, PGPBoolean* prop);
-// bufferSize 0 and no buffer: *fullSize receives the size the name needs (without terminator).
+// The user ID the key is known by: its most valid one, the primary one among equals (the
+// validity of a signature event is that user ID's). bufferSize 0 and no buffer: *fullSize
+// receives the size the name needs (without terminator).
 PGPError PGPGetPrimaryUserIDNameBuffer(PGPKeyRef key, PGPSize bufferSize, char* buffer, PGPSize* fullSize);
 
 enum { kPGPKeyIDString_Abbreviated = 1, kPGPKeyIDString_Full = 2 };

@@ -19,6 +19,7 @@ enum class DialogKind { Recipients, SigningKey, Passphrase };
 struct AskedDialog {
     DialogKind kind = DialogKind::Recipients;
     std::vector<KeyCandidate> candidates;        // the keys offered, or those a passphrase is for
+    std::vector<std::string> addresses;          // recipient dialogs: the addresses asked for
     std::optional<DialogCheckbox> checkbox;      // as the dialog was opened; none when it had none
     std::optional<PassphraseKind> passphraseKind;
     int attempt = 0;                             // passphrase dialogs: 1 to 3
@@ -36,7 +37,7 @@ public:
 
     std::vector<AskedDialog> asked() const;
 
-    std::optional<std::vector<std::size_t>> chooseRecipients(const std::vector<KeyCandidate>& candidates,
+    std::optional<std::vector<std::size_t>> chooseRecipients(const RecipientRequest& request,
                                                              DialogCheckbox* checkbox) override;
     std::optional<std::size_t> chooseSigningKey(const std::vector<KeyCandidate>& candidates,
                                                 DialogCheckbox* checkbox) override;
@@ -50,8 +51,7 @@ private:
     };
 
     template <class Choice>
-    std::optional<Choice> answerChoice(std::deque<Answer<Choice>>& queue, DialogKind kind,
-                                       const std::vector<KeyCandidate>& candidates, DialogCheckbox* checkbox);
+    std::optional<Choice> answerChoice(std::deque<Answer<Choice>>& queue, AskedDialog asked, DialogCheckbox* checkbox);
 
     mutable std::mutex m_mutex;
     std::deque<Answer<std::vector<std::size_t>>> m_recipients;

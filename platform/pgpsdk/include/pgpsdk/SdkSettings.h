@@ -1,8 +1,11 @@
-// Settings of the SDK layer that its host makes before the plug-in runs: the key ring folder and
-// the provider that answers the dialogs.
+// Settings of the SDK layer that its host makes before the plug-in runs: the key ring folder,
+// the provider that answers the dialogs, where the layer's lines for the user go, and the ceiling
+// for decoded output.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +20,21 @@ std::filesystem::path keyRingFolder();
 // Unset: every dialog is cancelled.
 void setDialogProvider(std::shared_ptr<DialogProvider> provider);
 std::shared_ptr<DialogProvider> dialogProvider();
+
+// Where the layer's lines for the person at the host go: why an encode, a decode, a dialog or
+// opening the key rings failed (never a cancel), and what is wrong without stopping the call
+// (secret key files that cannot be read, said once each time the key rings are read). Called on
+// the thread of the SDK call; the text may hold bytes from keys and messages, so the sink shows
+// it with control characters made harmless. Unset: nowhere.
+using ReportSink = std::function<void(const std::string& line)>;
+void setReportSink(ReportSink sink);
+// Hands a line to the sink, if one is set.
+void report(const std::string& line);
+
+// No decode gives more output than this, whatever the caller's own limit; 256 MiB unless set.
+constexpr std::size_t kDefaultDecodedOutputCeiling = std::size_t{256} << 20;
+void setDecodedOutputCeiling(std::size_t bytes);
+std::size_t decodedOutputCeiling();
 
 // How many PGPsdkInit calls are not yet matched by PGPsdkCleanup (for the plug-in's load tests).
 int sdkInitCount();

@@ -23,7 +23,7 @@ class TerminalDialogs final : public DialogProvider {
 public:
     explicit TerminalDialogs(TerminalSettings settings);
 
-    std::optional<std::vector<std::size_t>> chooseRecipients(const std::vector<KeyCandidate>& candidates,
+    std::optional<std::vector<std::size_t>> chooseRecipients(const RecipientRequest& request,
                                                              DialogCheckbox* checkbox) override;
     std::optional<std::size_t> chooseSigningKey(const std::vector<KeyCandidate>& candidates,
                                                 DialogCheckbox* checkbox) override;

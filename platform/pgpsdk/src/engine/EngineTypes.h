@@ -1,5 +1,6 @@
 // What crosses the engine seam: key facts read from the key rings, and the requests and results
-// of encoding and decoding. Plain data; no engine handle leaks through it.
+// of encoding and decoding. Plain data; no engine handle leaks through it. Validity and owner
+// trust are not the engine's: the layer computes them from these facts (KeyRingSnapshot).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,9 @@
 #include "SecureBytes.h"
 
 namespace pgpsdk::engine {
+
+// What a key or subkey may be used for, by its key flags and its algorithm.
+enum KeyUsage : unsigned { kUsageSign = 1, kUsageCertify = 2, kUsageEncrypt = 4 };
 
 // A certification on a user ID by another key.
 struct Certification {
@@ -28,30 +32,38 @@ struct UserIdFacts {
     std::vector<Certification> certifications;   // by other keys, self-signatures excluded
 };
 
-struct KeyFacts {
-    std::string fingerprint;             // primary key, 40 upper-case hex digits
+// The facts that the primary key and each subkey have alike.
+struct KeyPartFacts {
     std::string keyId;                   // 16 upper-case hex digits
-    std::vector<std::string> subkeyIds;
-    std::vector<UserIdFacts> userIds;    // in key order
+    unsigned usage = 0;                  // KeyUsage bits
     bool hasSecretKey = false;
-    bool canSign = false;
-    bool canEncrypt = false;
+    bool secretKeyUnreadable = false;    // its secret key is in a file the engine cannot read
     bool revoked = false;
     bool expired = false;
-    bool valid = false;                  // the engine accepts the key as a whole
+    bool valid = false;                  // self-signed (subkeys: bound) by a good signature
+};
+
+struct KeyFacts {
+    std::string fingerprint;             // primary key, 40 upper-case hex digits
+    KeyPartFacts primary;
+    std::vector<KeyPartFacts> subkeys;
+    std::vector<UserIdFacts> userIds;    // in key order
     std::uint32_t created = 0;
     int signingHash = 0;                 // the OpenPGP hash number a signature by this key uses
 };
 
-struct KeyRingContents {
+struct LoadedKeyRings {
     std::vector<KeyFacts> keys;
-    std::size_t secretKeyFiles = 0;      // files in private-keys-v1.d
-    std::size_t secretKeysLoaded = 0;
+    // Secret key files of the folder that the engine could not read (GnuPG's extended format).
+    std::vector<std::string> unreadableSecretKeyFiles;
+    std::size_t secretKeyFiles = 0;      // secret key files of that kind, read or not
 };
 
-struct ImportCounts {
-    std::size_t publicKeys = 0;          // keys and subkeys new or updated
-    std::size_t secretKeys = 0;
+// One key (with its subkeys) that an import brought.
+struct ImportedKey {
+    std::string fingerprint;             // primary key
+    bool changed = false;                // new, or new parts or signatures
+    bool secretChanged = false;          // its secret key (or a subkey's) is new
 };
 
 enum class SignatureForm { None, Inline, Detached, Cleartext };
@@ -68,7 +80,8 @@ struct EncodeRequest {
 
 struct PassphraseNeed {
     bool conventional = false;           // the message is encrypted with a passphrase only
-    std::string keyFingerprint;          // the primary key whose secret key is to be unlocked
+    // The primary keys whose secret keys can decrypt the message; the passphrase is tried on each.
+    std::vector<std::string> keyFingerprints;
     int attempt = 1;                     // 1 to 3
 };
 
@@ -92,6 +105,7 @@ struct DecodeRequest {
     std::span<const std::uint8_t> input;          // a message, or a detached signature
     std::optional<std::span<const std::uint8_t>> signedData;   // set: input is a detached signature
     bool discardOutput = false;
+    std::size_t outputLimit = 0;                  // the decode fails when its output would pass it
 };
 
 struct DecodeResult {
@@ -100,5 +114,8 @@ struct DecodeResult {
     bool encrypted = false;
     bool integrityProtected = false;     // MDC or AEAD, checked
 };
+
+// Which secret key an unlock is for.
+enum class KeyPurpose { Sign, Decrypt };
 
 }  // namespace pgpsdk::engine

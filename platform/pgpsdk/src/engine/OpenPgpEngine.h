@@ -17,19 +17,23 @@ class OpenPgpEngine {
 public:
     virtual ~OpenPgpEngine() = default;
 
-    // Replaces the loaded keys by those of a key ring folder (missing files: no keys).
-    virtual KeyRingContents loadKeyRings(const std::filesystem::path& folder) = 0;
+    // Replaces the loaded keys by those of a key ring folder (missing files: no keys), all locked.
+    virtual LoadedKeyRings loadKeyRings(const std::filesystem::path& folder) = 0;
     // The facts of the loaded keys, after imports or generation.
     virtual std::vector<KeyFacts> keys() = 0;
-    // Imports keys (armoured or binary, public or secret).
-    virtual ImportCounts importKeys(std::span<const std::uint8_t> data) = 0;
+    // Imports keys (armoured or binary, public or secret): each key the data held.
+    virtual std::vector<ImportedKey> importKeys(std::span<const std::uint8_t> data) = 0;
     // Writes the loaded keys to pubring.gpg and secring.gpg in folder.
     virtual void saveKeyRings(const std::filesystem::path& folder) = 0;
     // Generates a key pair; returns its fingerprint.
     virtual std::string generateKey(NewKeyKind kind, std::string_view userId, const SecureBytes& passphrase) = 0;
 
-    // Whether passphrase unlocks the secret key of the given primary key.
-    virtual bool unlocks(const std::string& fingerprint, const SecureBytes& passphrase) = 0;
+    // Unlocks the secret key of a primary key that serves purpose (to decrypt: the subkeys the
+    // running decode asks for, else its encryption key) when passphrase opens it. It stays
+    // unlocked until lockAll, which ends every encode and decode; a key unlocked with the same
+    // passphrase is not derived again.
+    virtual bool unlock(const std::string& fingerprint, KeyPurpose purpose, const SecureBytes& passphrase) = 0;
+    virtual void lockAll() = 0;
 
     virtual SecureBytes encode(const EncodeRequest& request) = 0;
     virtual DecodeResult decode(const DecodeRequest& request, PassphraseSource& passphrases) = 0;

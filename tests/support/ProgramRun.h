@@ -1,0 +1,20 @@
+// A program run to its end by a test, with no input: its exit status and what it printed on its
+// standard output and standard error (the real file descriptors, so that whatever a library in it
+// prints is seen too).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct ProgramRun {
+    int status = -1;  // -1 when it could not be started or did not exit by itself
+    std::string out;
+    std::string err;
+
+    // argv[0] is the program's path.
+    static ProgramRun of(const std::vector<std::string>& argv);
+};
+
+}  // namespace testsupport
