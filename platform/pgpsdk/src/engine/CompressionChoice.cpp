@@ -3,7 +3,6 @@
 
 #include <zlib.h>
 
-#include <algorithm>
 #include <vector>
 
 namespace pgpsdk::engine {
@@ -34,6 +33,8 @@ std::size_t deflatedSize(std::span<const std::uint8_t> bytes, std::vector<Bytef>
 }  // namespace
 
 Compression compressionFor(std::span<const std::uint8_t> input) {
+    // Level 1 keeps most of level 6's saving on text (40 % of the size against 35 %) at well
+    // under half its time.
     const Compression zlib{"ZLIB", 1};
     // Below one sample nothing is worth saving either way, and deflate's own overhead would
     // make the test meaningless.

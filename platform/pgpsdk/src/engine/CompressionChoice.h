@@ -2,7 +2,7 @@
 // half; it does not pay for data that is already compressed (the base64 of a zip or JPEG
 // attachment), which deflate only makes slower to write and to read for next to no gain. The
 // choice never changes who can read the result: every OpenPGP reader reads uncompressed data,
-// and ZLIB is what the encode has always written.
+// and ZLIB is what the encode has always written (now at its fastest level).
 #pragma once
 
 #include <cstdint>
