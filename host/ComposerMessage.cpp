@@ -1,6 +1,8 @@
 // A composer's message and its text.
 #include "ComposerMessage.h"
 
+#include <utility>
+
 #include "MimeDocument.h"
 
 namespace b2host {
@@ -16,6 +18,11 @@ const char* ComposerMessage::source() const {
 std::string ComposerMessage::sourceCopy() const {
     std::lock_guard lock(m_mutex);
     return m_source;
+}
+
+std::string ComposerMessage::takeSource() {
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_source, {});
 }
 
 void ComposerMessage::setSource(std::string source) {

@@ -18,6 +18,8 @@ public:
     // Valid until the source changes.
     const char* source() const;
     std::string sourceCopy() const;
+    // The source moved out, the message left empty: for a caller done with the composer.
+    std::string takeSource();
     void setSource(std::string source);
 
     // The body text in the ANSI code page; valid until the next text() call.

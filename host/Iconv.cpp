@@ -9,11 +9,17 @@ namespace b2host {
 namespace {
 const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
 
-std::string normalised(std::string_view name) {
+// The name in capitals without '-' and '_'.
+std::string spelled(std::string_view name) {
     std::string out;
     for (char c : name) {
         if (c != '-' && c != '_') out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     }
+    return out;
+}
+
+std::string normalised(std::string_view name) {
+    const std::string out = spelled(name);
     if (out == "WINDOWS31J" || out == "SHIFTJIS" || out == "SJIS" || out == "MSKANJI") return "CP932";
     if (out == "WINDOWS1252") return "CP1252";
     if (out == "USASCII" || out == "ASCII") return "ASCII";
@@ -29,6 +35,21 @@ Iconv::Iconv(const std::string& toCharset, const std::string& fromCharset)
 Iconv::~Iconv() { ::iconv_close(m_cd); }
 
 bool Iconv::sameCharset(std::string_view a, std::string_view b) { return normalised(a) == normalised(b); }
+
+bool Iconv::readsAsAscii(std::string_view text, std::string_view charset) {
+    // Shift_JIS is not among them: iconv reads its 0x5C as the yen sign and 0x7E as an overline.
+    const std::string name = spelled(charset);
+    const bool asciiFamily = name == "ASCII" || name == "USASCII" || name == "UTF8" || name == "CP932" ||
+                             name == "WINDOWS31J" || name == "EUCJP" || name == "ISO2022JP" ||
+                             name.starts_with("ISO8859") || name.starts_with("CP125") || name.starts_with("WINDOWS125");
+    if (!asciiFamily) return false;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        // ESC, SO and SI switch ISO-2022-JP to another character set.
+        if (byte >= 0x80 || byte == 0x1b || byte == 0x0e || byte == 0x0f) return false;
+    }
+    return true;
+}
 
 std::optional<std::string> Iconv::convert(std::string_view text) { return run(text, OnBadInput::Fail, 0); }
 

@@ -24,6 +24,9 @@ public:
 
     // Both charsets name the same encoding (so converting would change nothing).
     static bool sameCharset(std::string_view a, std::string_view b);
+    // The text is plain ASCII (no escape or shift byte either) and the charset one that writes
+    // ASCII as ASCII: the text reads the same in it.
+    static bool readsAsAscii(std::string_view text, std::string_view charset);
 
 private:
     enum class OnBadInput { Fail, Replace };

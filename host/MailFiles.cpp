@@ -5,8 +5,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
+#include <vector>
 
 #include "UsageError.h"
 
@@ -20,8 +20,14 @@ std::string MailFiles::read(const std::optional<std::string>& path, std::istream
     }
     std::ifstream file(*path, std::ios::binary);
     std::string text;
+    std::error_code noSize;
+    if (const auto size = std::filesystem::file_size(*path, noSize); !noSize) text.reserve(size);
     try {
-        if (file) text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        // In large blocks: a mail can be hundreds of MiB, and a character at a time is slow.
+        std::vector<char> block(1 << 20);
+        while (file && file.read(block.data(), static_cast<std::streamsize>(block.size())).gcount() > 0) {
+            text.append(block.data(), static_cast<std::size_t>(file.gcount()));
+        }
     } catch (const std::ios_base::failure&) {
         // A directory opens, and fails only when read.
         file.setstate(std::ios::badbit);

@@ -42,35 +42,37 @@ const MailJobCommand::Job* MailJobCommand::find(const std::string& name) {
     return nullptr;
 }
 
-std::optional<std::string> MailJobCommand::runJob(HostSession& session, const Job& job, const std::string& mail,
+// The mail moves into the host and the result out of it: a large mail is held as few times as
+// the job needs.
+std::optional<std::string> MailJobCommand::runJob(HostSession& session, const Job& job, std::string mail,
                                                   std::ostream& err) {
     const unsigned linesBefore = session.reportedLines();
     std::string whyNot;
-    auto result = runJob(session, job, mail, whyNot);
+    auto result = runJob(session, job, std::move(mail), whyNot);
     // One line says why a job gave no result: the SDK layer's own, when it said why.
     if (!result && session.reportedLines() == linesBefore) err << "b2host: " << whyNot << '\n';
     return result;
 }
 
-std::optional<std::string> MailJobCommand::runJob(HostSession& session, const Job& job, const std::string& mail,
+std::optional<std::string> MailJobCommand::runJob(HostSession& session, const Job& job, std::string mail,
                                                   std::string& whyNot) {
     Host& host = session.host();
     const std::string caption = session.plugIn().text(job.caption);
     if (job.inComposer) {
-        ComposerWindow& composer = host.openComposer(mail);
+        ComposerWindow& composer = host.openComposer(std::move(mail));
         const Host::CommandResult result = host.runMenuItem(composer, caption);
-        if (result == Host::CommandResult::WroteBack) return composer.message().sourceCopy();
+        if (result == Host::CommandResult::WroteBack) return composer.message().takeSource();
         whyNot = whyNoResult(result);
         return std::nullopt;
     }
-    const std::string id = host.store().add(mail);
+    const std::string id = host.store().add(std::move(mail));
     host.store().setCurrent(id);
     const Host::CommandResult result = host.runMenuItem(host.mainWindow(), caption);
     if (result != Host::CommandResult::WroteBack) {
         whyNot = whyNoResult(result);
         return std::nullopt;
     }
-    if (job.result == Result::TempMessage) return host.store().sourceCopy(MailStore::kTempId);
+    if (job.result == Result::TempMessage) return host.store().takeSource(MailStore::kTempId);
     return std::string(host.viewText());
 }
 
@@ -79,10 +81,10 @@ int MailJobCommand::run(const HostOptions& options, CommandIo& io) {
     const CommandOptions own = CommandOptions::parse(
         options.arguments, composerJob ? std::vector<std::string>{"--inline", "--in", "--out"}
                                        : std::vector<std::string>{"--in", "--out"});
-    const std::string mail = MailFiles::read(own.in, io.in);
+    std::string mail = MailFiles::read(own.in, io.in);
     MailFiles::checkOutput(own.out);
     HostSession session(SessionSettings::fromOptions(options, own.inlineText), io.err);
-    const auto result = runJob(session, m_job, mail, io.err);
+    const auto result = runJob(session, m_job, std::move(mail), io.err);
     if (!result) return 1;
     MailFiles::write(own.out, io.out, *result);
     return 0;

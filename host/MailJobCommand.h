@@ -31,10 +31,10 @@ public:
 
     // Runs the job on the mail in an open session; the result text when one was handed back,
     // else none and why on a line of err.
-    static std::optional<std::string> runJob(HostSession& session, const Job& job, const std::string& mail,
+    static std::optional<std::string> runJob(HostSession& session, const Job& job, std::string mail,
                                              std::ostream& err);
     // The same, with why there is no result in whyNot.
-    static std::optional<std::string> runJob(HostSession& session, const Job& job, const std::string& mail,
+    static std::optional<std::string> runJob(HostSession& session, const Job& job, std::string mail,
                                              std::string& whyNot);
 
 private:

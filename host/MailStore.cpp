@@ -1,6 +1,8 @@
 // The host's messages, kept in memory by id.
 #include "MailStore.h"
 
+#include <utility>
+
 namespace b2host {
 
 MailStore::MailStore() { m_sources.emplace(kTempId, ""); }
@@ -29,6 +31,13 @@ std::optional<std::string> MailStore::sourceCopy(std::string_view id) const {
     const auto it = m_sources.find(id);
     if (it == m_sources.end()) return std::nullopt;
     return it->second;
+}
+
+std::optional<std::string> MailStore::takeSource(std::string_view id) {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_sources.find(id);
+    if (it == m_sources.end()) return std::nullopt;
+    return std::exchange(it->second, {});
 }
 
 bool MailStore::setSource(std::string_view id, std::string source) {

@@ -25,6 +25,8 @@ public:
     // stays valid until that message's source is replaced.
     const char* source(std::string_view id) const;
     std::optional<std::string> sourceCopy(std::string_view id) const;
+    // The source moved out, the mail left empty: for a caller done with it.
+    std::optional<std::string> takeSource(std::string_view id);
     // false for an unknown id: only the host makes messages.
     bool setSource(std::string_view id, std::string source);
     void remove(std::string_view id);

@@ -1,6 +1,8 @@
 // The host's MIME work on a whole mail, through GMime.
 #include "MimeDocument.h"
 
+#include <algorithm>
+
 #include "mail/AsciiCase.h"
 #include "mail/LineEnds.h"
 
@@ -26,6 +28,15 @@ std::string withLf(std::string_view text) {
         out += text[i];
     }
     return out;
+}
+
+// Every CR is followed by LF and every LF follows a CR: as many of each, and a CR before each LF.
+bool hasOnlyCrLf(std::string_view text) {
+    if (std::count(text.begin(), text.end(), '\r') != std::count(text.begin(), text.end(), '\n')) return false;
+    for (auto at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
+        if (at == 0 || text[at - 1] != '\r') return false;
+    }
+    return true;
 }
 
 bool needsEncoding(std::string_view bytes) {
@@ -93,7 +104,9 @@ MimeDocument::Text MimeDocument::text() const {
     GObjectPtr<GMimeStream> decoded(::g_mime_stream_mem_new());
     ::g_mime_data_wrapper_write_to_stream(content, decoded.get());
     GByteArray* bytes = ::g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(decoded.get()));
-    result.bytes = WithCrLfLineEnds(std::string_view(reinterpret_cast<const char*>(bytes->data), bytes->len));
+    const std::string_view decodedText(reinterpret_cast<const char*>(bytes->data), bytes->len);
+    // Most texts come with CR LF already; a copy of them is all the conversion would make.
+    result.bytes = hasOnlyCrLf(decodedText) ? std::string(decodedText) : WithCrLfLineEnds(decodedText);
     return result;
 }
 

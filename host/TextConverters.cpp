@@ -52,8 +52,10 @@ std::optional<std::string> TextConverters::convert(std::string_view text, const 
     }
 }
 
+// ASCII text, the bulk of large mails, is taken as it stands: iconv would only copy it, slowly.
 std::string TextConverters::toAnsiLossy(std::string_view text, const std::string& charset) const {
     if (charset.empty() || Iconv::sameCharset(charset, m_ansi)) return std::string(text);
+    if (Iconv::readsAsAscii(text, charset) && Iconv::readsAsAscii("", m_ansi)) return std::string(text);
     try {
         Iconv iconv(m_ansi + "//TRANSLIT", charset);
         return iconv.convertLossy(text);
@@ -64,6 +66,7 @@ std::string TextConverters::toAnsiLossy(std::string_view text, const std::string
 
 std::string TextConverters::fromAnsiLossy(std::string_view text, const std::string& charset) const {
     if (charset.empty() || Iconv::sameCharset(charset, m_ansi)) return std::string(text);
+    if (Iconv::readsAsAscii(text, m_ansi) && Iconv::readsAsAscii("", charset)) return std::string(text);
     try {
         Iconv iconv(charset + "//TRANSLIT", m_ansi);
         return iconv.convertLossy(text);

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "engine/CompressionChoice.h"
 #include "engine/HashChoice.h"
 #include "engine/StderrFilter.h"
 
@@ -353,8 +354,12 @@ rnp_result_t setHash(rnp_op_sign_t op, const char* hash) { return ::rnp_op_sign_
 rnp_result_t setHash(rnp_op_encrypt_t op, const char* hash) { return ::rnp_op_encrypt_set_hash(op, hash); }
 rnp_result_t setArmor(rnp_op_sign_t op, bool armor) { return ::rnp_op_sign_set_armor(op, armor); }
 rnp_result_t setArmor(rnp_op_encrypt_t op, bool armor) { return ::rnp_op_encrypt_set_armor(op, armor); }
-rnp_result_t setCompression(rnp_op_sign_t op) { return ::rnp_op_sign_set_compression(op, "ZLIB", 6); }
-rnp_result_t setCompression(rnp_op_encrypt_t op) { return ::rnp_op_encrypt_set_compression(op, "ZLIB", 6); }
+rnp_result_t setCompression(rnp_op_sign_t op, const Compression& how) {
+    return ::rnp_op_sign_set_compression(op, how.algorithm, how.level);
+}
+rnp_result_t setCompression(rnp_op_encrypt_t op, const Compression& how) {
+    return ::rnp_op_encrypt_set_compression(op, how.algorithm, how.level);
+}
 rnp_result_t execute(rnp_op_sign_t op) { return ::rnp_op_sign_execute(op); }
 rnp_result_t execute(rnp_op_encrypt_t op) { return ::rnp_op_encrypt_execute(op); }
 
@@ -366,7 +371,7 @@ rnp_result_t runEncode(Op op, rnp_key_handle_t signer, const EncodeRequest& requ
         rnpCheck(setHash(op, hash.c_str()), kPGPError_BadParams, "hash " + hash);
     }
     rnpCheck(setArmor(op, request.armor), kPGPError_UnknownError, "armour");
-    if (compress) rnpCheck(setCompression(op), kPGPError_UnknownError, "compression");
+    if (compress) rnpCheck(setCompression(op, compressionFor(request.input)), kPGPError_UnknownError, "compression");
     return execute(op);
 }
 
