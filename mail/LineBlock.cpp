@@ -34,14 +34,6 @@ LineBlock::LineBlock(LineBlock&& other) noexcept : m_kind(other.m_kind) {
     Take(other);
 }
 
-LineBlock& LineBlock::operator=(LineBlock&& other) noexcept {
-    if (this != &other) {
-        m_kind = other.m_kind;
-        Take(other);
-    }
-    return *this;
-}
-
 // Takes what other holds, which is left empty.
 void LineBlock::Take(LineBlock& other) {
     m_hasItems = std::exchange(other.m_hasItems, false);

@@ -26,7 +26,7 @@ public:
     LineBlock& operator=(const LineBlock&) = delete;
     // A block moved from is empty.
     LineBlock(LineBlock&& other) noexcept;
-    LineBlock& operator=(LineBlock&& other) noexcept;
+    LineBlock& operator=(LineBlock&&) = delete;
     ~LineBlock() = default;
 
     // The items are the lines of text from begin to end (at least one line: begin starts a line,
@@ -41,6 +41,7 @@ public:
     // Adds the items of another block of the same kind after or before those of this one.
     void Append(LineBlock&& items);
     void Prepend(LineBlock&& items);
+    // Adds one item at the end, whatever it holds.
     void AppendItem(std::string_view item);
     // The first item for which matches is true.
     template <class Match>
