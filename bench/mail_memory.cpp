@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -73,36 +74,41 @@ struct Measured {
     std::size_t written = 0;
 };
 
-Measured tavik(const char* path) {
+// Reads the mail at path with parse, drops its text, and writes the mail with write, which
+// answers the size written.
+Measured readAndWrite(const char* path, const std::function<void(const std::string&)>& parse,
+                      const std::function<std::size_t()>& write) {
     Measured m;
-    BkMail mail;
     {
         const std::string text = readFile(path);
         m.size = text.size();
         const std::size_t before = residentBytes();
-        mail.Parse(text, "");
+        parse(text);
         m.model = residentBytes() - before;
     }
-    m.written = mail.ToString().size();
+    m.written = write();
     return m;
 }
 
+Measured tavik(const char* path) {
+    BkMail mail;
+    return readAndWrite(
+        path, [&](const std::string& text) { mail.Parse(text, ""); }, [&] { return mail.ToString().size(); });
+}
+
 Measured gmime(const char* path) {
-    Measured m;
     GMimeMessagePtr message;
-    {
-        const std::string text = readFile(path);
-        m.size = text.size();
-        const std::size_t before = residentBytes();
+    const auto parse = [&](const std::string& text) {
         const GMimeStreamPtr stream(::g_mime_stream_mem_new_with_buffer(text.data(), text.size()));
         const GMimeParserPtr parser(::g_mime_parser_new_with_stream(stream.get()));
         message.reset(::g_mime_parser_construct_message(parser.get(), nullptr));
-        m.model = residentBytes() - before;
-    }
-    const GMimeStreamPtr out(::g_mime_stream_mem_new());
-    if (message) ::g_mime_object_write_to_stream(GMIME_OBJECT(message.get()), nullptr, out.get());
-    m.written = static_cast<std::size_t>(::g_mime_stream_length(out.get()));
-    return m;
+    };
+    const auto write = [&] {
+        const GMimeStreamPtr out(::g_mime_stream_mem_new());
+        if (message) ::g_mime_object_write_to_stream(GMIME_OBJECT(message.get()), nullptr, out.get());
+        return static_cast<std::size_t>(::g_mime_stream_length(out.get()));
+    };
+    return readAndWrite(path, parse, write);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ else
 fi
 
 # The comparing target reads a script of edits after the mail and the script's length as the last
-# byte: its seeds are the mails with no edits.
+# byte: its seeds are the mails with no edits, and the inputs with edits that its tests replay.
 seed_target() {
     local target=$1 into=$2 mail
     if [ "$target" != mail_compare_fuzzer ]; then
@@ -37,6 +37,7 @@ seed_target() {
         [ -f "$mail" ] || continue
         { cat "$mail"; printf '\0'; } >"$into/$(basename "$mail")"
     done
+    cp "$here"/../tests/mail/comparison/* "$into"/
 }
 
 status=0
