@@ -51,8 +51,8 @@ public:
     std::size_t PreviousLineEnd() const;
     // Whether the current line ends in CR LF (a line that runs to the end of the text ends in none).
     bool BreakIsCrLf() const;
-    // Advances to the first line, from the current one on, that begins with prefix (which must not
-    // begin with CR or LF), or to the end. Returns whether every line break passed was CR LF. The
+    // Advances to the first line, from the current one on, that begins with prefix (not empty, and
+    // not beginning with CR or LF), or to the end. Returns whether every line break passed was CR LF. The
     // lines passed are not looked at one by one: a body is skipped at the speed of memory.
     bool SkipToLineStartingWith(std::string_view prefix);
 
