@@ -1,11 +1,12 @@
-// BkMail: reading a mail text into header entries, lines and parts, and writing it back.
+// BkMail: reading a mail text into blocks of header entries and lines and into parts, and writing
+// it back.
 #include "mail/BkMail.h"
 
 #include <algorithm>
 #include <istream>
-#include <iterator>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "mail/AsciiCase.h"
 #include "mail/tokenizer.h"
@@ -72,18 +73,42 @@ private:
     LineReader& m_reader;
 };
 
-BkMail::Lines linesOf(const std::string& text) {
-    BkMail::Lines lines;
-    for (LineReader current(text), end; current != end; ++current) lines.emplace_back(current.View());
-    return lines;
-}
+// The lines a body reader passes from one boundary line to the next, taken as one block of the
+// text. Only the lines that begin with "--" are looked at one by one: every boundary line does.
+class LineRun final {
+public:
+    explicit LineRun(const LineReader& start) : m_begin(start.Offset()) {}
 
-void prependAll(BkMail::Lines& to, BkMail::Lines lines) {
-    to.insert(to.begin(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
-}
+    // Passes the lines up to the next one that begins with "--", or to the end.
+    void SkipToDashes(LineReader& current) { m_onlyCrLf &= current.SkipToLineStartingWith("--"); }
+    // Passes the current line.
+    void Pass(LineReader& current) {
+        m_onlyCrLf &= current.BreakIsCrLf();
+        ++current;
+    }
+    void PassAll(LineReader& current, const LineReader& end) {
+        for (SkipToDashes(current); current != end; SkipToDashes(current)) Pass(current);
+    }
+    // The lines passed, and a new run from where current stands.
+    LineBlock Take(const LineReader& current) {
+        LineBlock lines(LineBlock::Kind::Lines);
+        if (current.Offset() != m_begin) lines.Assign(current.Text(), m_begin, current.PreviousLineEnd(), m_onlyCrLf);
+        m_begin = current.Offset();
+        m_onlyCrLf = true;
+        return lines;
+    }
 
-void appendAll(BkMail::Lines& to, BkMail::Lines lines) {
-    to.insert(to.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+private:
+    std::size_t m_begin;
+    bool m_onlyCrLf = true;
+};
+
+LineBlock linesOf(const std::string& text) {
+    LineReader current(text);
+    const LineReader end;
+    LineRun run(current);
+    run.PassAll(current, end);
+    return run.Take(current);
 }
 
 }  // namespace
@@ -132,12 +157,12 @@ void BkMail::WriteTo(std::string& out) const {
 }
 
 void BkMail::WriteHead(std::string& out) const {
-    for (const std::string& entry : m_headers) {
-        makeRoom(out, entry.size() + kCrLf.size());
-        out += entry;
+    m_headers.ForEachRun([&](std::string_view entries) {
+        makeRoom(out, entries.size() + kCrLf.size());
+        out += entries;
         out += kCrLf;
-    }
-    for (const std::string& line : m_bodyLines) writeLineAfterBreak(out, line);
+    });
+    m_bodyLines.ForEachRun([&](std::string_view lines) { writeLineAfterBreak(out, lines); });
 }
 
 void BkMail::WriteOpening(std::string& out, const BkMail& part) const {
@@ -159,8 +184,8 @@ void BkMail::WriteClosing(std::string& out) const {
         writeLineAfterBreak(out, read);
     else
         writeLineAfterBreak(out, "--" + Boundary() + "--");
-    if (!m_epilogueLines.empty()) {
-        for (const std::string& line : m_epilogueLines) writeLineAfterBreak(out, line);
+    if (!m_epilogueLines.Empty()) {
+        m_epilogueLines.ForEachRun([&](std::string_view lines) { writeLineAfterBreak(out, lines); });
     } else if (m_multipart.BreakAfterClosing()) {
         makeRoom(out, kCrLf.size());
         out += kCrLf;
@@ -212,73 +237,84 @@ BkMail::Position BkMail::FoundPartsEnd() const {
 }
 
 std::string BkMail::GetHeader(const std::string& name) const {
-    const auto found = std::find_if(m_headers.begin(), m_headers.end(), [&](const std::string& entry) {
+    const auto found = m_headers.FindFirst([&](std::string_view entry) {
         return hasFieldName(entry, name) && entry.size() > name.size() + 1;
     });
-    if (found == m_headers.end()) return "";
+    if (!found) return "";
     const std::size_t value = found->find_first_not_of("\t \r\n", name.size() + 1);
-    return value == std::string::npos ? "" : found->substr(value);
+    return value == std::string::npos ? "" : std::string(found->substr(value));
 }
 
 void BkMail::SetHeader(const std::string& name, const std::string& value) {
     const std::string entry = name + ": " + value;
     OnHeaderLine(entry);
-    const auto found = std::find_if(m_headers.begin(), m_headers.end(),
-                                    [&](const std::string& e) { return hasFieldName(e, name); });
-    if (found == m_headers.end())
-        m_headers.push_back(entry);
-    else if (value.empty())
-        m_headers.erase(found);
-    else
-        *found = entry;
+    const auto named = [&](std::string_view e) { return hasFieldName(e, name); };
+    if (!m_headers.ReplaceFirst(named, value.empty() ? nullptr : &entry)) m_headers.AppendItem(entry);
 }
 
-BkMail::Lines BkMail::HeaderFieldsOf(const std::string& text) {
-    Lines fields;
-    LineReader current(text);
-    const LineReader end;
+// The fields of the header block that current stands on, as one block of the text; each is passed
+// to OnHeaderLine when scan is set. Current is left on the line after the empty line that ends
+// the block.
+LineBlock BkMail::ReadFields(LineReader& current, const LineReader& end, bool scan) {
+    const std::size_t begin = current.Offset();
+    std::size_t stop = begin;
+    // The size of the fields joined by CR LF, which is that of the text they were read from when
+    // all its line breaks are CR LF.
+    std::size_t joined = 0;
+    bool any = false;
     while (current != end) {
-        std::string field = ReadHeaderLine(current, end);
+        const std::string field = ReadHeaderLine(current, end);
         if (field.empty()) break;
-        fields.push_back(std::move(field));
+        joined += (any ? kCrLf.size() : 0) + field.size();
+        any = true;
+        stop = current.PreviousLineEnd();
+        if (scan) OnHeaderLine(field);
     }
+    LineBlock fields(LineBlock::Kind::Fields);
+    if (any) fields.Assign(current.Text(), begin, stop, stop - begin == joined);
     return fields;
 }
 
+LineBlock BkMail::FieldsOf(const std::string& text) {
+    LineReader current(text);
+    const LineReader end;
+    return ReadFields(current, end, false);
+}
+
 void BkMail::PrependHeaders(const std::string& text) {
-    prependAll(m_headers, HeaderFieldsOf(text));
+    m_headers.Prepend(FieldsOf(text));
 }
 
 void BkMail::AppendHeaders(const std::string& text) {
-    appendAll(m_headers, HeaderFieldsOf(text));
+    m_headers.Append(FieldsOf(text));
 }
 
 void BkMail::ClearHeaders() {
-    m_headers.clear();
+    m_headers.Clear();
 }
 
 void BkMail::PrependBody(const std::string& text) {
-    prependAll(m_bodyLines, linesOf(text));
+    m_bodyLines.Prepend(linesOf(text));
 }
 
 void BkMail::AppendBody(const std::string& text) {
-    appendAll(m_bodyLines, linesOf(text));
+    m_bodyLines.Append(linesOf(text));
 }
 
 void BkMail::ClearBody() {
-    m_bodyLines.clear();
+    m_bodyLines.Clear();
 }
 
 void BkMail::PrependEpilogue(const std::string& text) {
-    prependAll(m_epilogueLines, linesOf(text));
+    m_epilogueLines.Prepend(linesOf(text));
 }
 
 void BkMail::AppendEpilogue(const std::string& text) {
-    appendAll(m_epilogueLines, linesOf(text));
+    m_epilogueLines.Append(linesOf(text));
 }
 
 void BkMail::ClearEpilogue() {
-    m_epilogueLines.clear();
+    m_epilogueLines.Clear();
 }
 
 BkMail* BkMail::BodyAsMail() const {
@@ -291,15 +327,15 @@ BkMail* BkMail::BodyAsMail() const {
 }
 
 BkMail::Lines* BkMail::Headers() {
-    return &m_headers;
+    return &m_headers.List();
 }
 
 BkMail::Lines* BkMail::BodyLines() {
-    return &m_bodyLines;
+    return &m_bodyLines.List();
 }
 
 BkMail::Lines* BkMail::EpilogueLines() {
-    return &m_epilogueLines;
+    return &m_epilogueLines.List();
 }
 
 BkMail* BkMail::Create() const {
@@ -307,57 +343,56 @@ BkMail* BkMail::Create() const {
 }
 
 void BkMail::ReadHeaders(LineReader& current, const LineReader& end) {
-    m_headers.clear();
-    while (current != end) {
-        std::string entry = ReadHeaderLine(current, end);
-        if (entry.empty()) return;
-        m_headers.push_back(std::move(entry));
-        OnHeaderLine(m_headers.back());
-    }
+    m_headers.Clear();
+    m_headers.Append(ReadFields(current, end, true));
 }
 
 void BkMail::ReadBody(LineReader& current, const LineReader& end, const std::string& parentBoundary) {
     const NestingLevel level(current);
     const std::string own = Boundary();
     bool split = !own.empty() && level.MaySplit();
-    bool inPreamble = true;
     bool closed = false;
-    m_bodyLines.clear();
-    m_epilogueLines.clear();
+    m_bodyLines.Clear();
+    m_epilogueLines.Clear();
     m_multipart.ForgetClosing();
     BkMail* last = FirstPart();
     while (last != nullptr && last->NextPart() != nullptr) last = last->NextPart();
 
-    while (current != end) {
+    // The preamble, and after the closing line the epilogue.
+    LineBlock* lines = &m_bodyLines;
+    LineRun run(current);
+    // Every boundary line starts with "--", so the other lines, nearly all of a mail, are passed
+    // without a look.
+    for (run.SkipToDashes(current); current != end; run.SkipToDashes(current)) {
         const std::string_view line = current.View();
-        // Every boundary line starts with "--", so the other lines, nearly all of a mail, need
-        // no comparison with the boundaries.
-        if (line.starts_with("--")) {
-            if (split && isClosingDelimiter(line, own)) {
-                split = false;
-                // With no part to close, the line stays body text: a mail without parts writes no
-                // closing line and no epilogue, so they would be lost.
-                if (last != nullptr) {
-                    m_multipart.SetClosingLine(DelimiterLine(line, own.size()));
-                    inPreamble = false;
-                    closed = true;
-                    ++current;
-                    continue;
-                }
-            } else if (split && isDelimiter(line, own)) {
-                std::unique_ptr<BkMail> part(Create());
-                part->Multipart().SetOpeningLine(DelimiterLine(line, own.size()));
-                last = last == nullptr ? SetFirstPart(part.release()) : last->SetNextPart(part.release());
+        if (split && isClosingDelimiter(line, own)) {
+            split = false;
+            // With no part to close, the line stays body text: a mail without parts writes no
+            // closing line and no epilogue, so they would be lost.
+            if (last != nullptr) {
+                lines->Append(run.Take(current));
+                lines = &m_epilogueLines;
+                m_multipart.SetClosingLine(DelimiterLine(line, own.size()));
+                closed = true;
                 ++current;
-                last->Read(current, end, own);
+                run = LineRun(current);
                 continue;
             }
-            if (!parentBoundary.empty() && isDelimiter(line, parentBoundary)) break;
+        } else if (split && isDelimiter(line, own)) {
+            lines->Append(run.Take(current));
+            std::unique_ptr<BkMail> part(Create());
+            part->Multipart().SetOpeningLine(DelimiterLine(line, own.size()));
+            last = last == nullptr ? SetFirstPart(part.release()) : last->SetNextPart(part.release());
+            ++current;
+            last->Read(current, end, own);
+            run = LineRun(current);
+            continue;
         }
-        (inPreamble ? m_bodyLines : m_epilogueLines).emplace_back(line);
-        ++current;
+        if (!parentBoundary.empty() && isDelimiter(line, parentBoundary)) break;
+        run.Pass(current);
     }
-    m_multipart.SetBreakAfterClosing(!closed || !m_epilogueLines.empty());
+    lines->Append(run.Take(current));
+    m_multipart.SetBreakAfterClosing(!closed || !m_epilogueLines.Empty());
 }
 
 // A header field with its continuation lines, joined by CR LF. An empty line ends the header

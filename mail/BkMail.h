@@ -1,18 +1,19 @@
 // BkMail: one MIME mail or part, kept as header entries and lines exactly as read, so that a mail
 // with CR LF line ends is written back byte for byte; its part tree hangs from its multipart
-// manager.
+// manager. The entries and lines are held as blocks of the text read until they are asked for as
+// lists (Headers, BodyLines, EpilogueLines).
 #pragma once
 
 #include <iosfwd>
 #include <string>
-#include <vector>
 
 #include "mail/BkMultipartManager.h"
+#include "mail/LineBlock.h"
 #include "mail/LineReader.h"
 
 class BkMail {
 public:
-    using Lines = std::vector<std::string>;
+    using Lines = LineBlock::Lines;
     using Position = BkMultipartManager::Position;
 
     // The part search's walk that visits every part of a tree in document order.
@@ -74,11 +75,12 @@ private:
     void WriteHead(std::string& out) const;
     void WriteOpening(std::string& out, const BkMail& part) const;
     void WriteClosing(std::string& out) const;
-    Lines HeaderFieldsOf(const std::string& text);
+    LineBlock ReadFields(LineReader& current, const LineReader& end, bool scan);
+    LineBlock FieldsOf(const std::string& text);
 
-    Lines m_headers;
-    Lines m_bodyLines;
-    Lines m_epilogueLines;
+    LineBlock m_headers{LineBlock::Kind::Fields};
+    LineBlock m_bodyLines{LineBlock::Kind::Lines};
+    LineBlock m_epilogueLines{LineBlock::Kind::Lines};
     BkMultipartManager m_multipart;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,18 +24,16 @@ public:
     explicit LineReader(std::string text);
     virtual ~LineReader() = default;
 
+    // Copies share the text, which no reader changes.
     LineReader(const LineReader&) = default;
     LineReader& operator=(const LineReader&) = default;
 
     // The current line as a string, copied into the line's room when first asked for.
     const std::string& operator*() const;
     const std::string* operator->() const { return &**this; }
-    // The current line, read in place: a mail copies its lines from here straight into its own
-    // lists, so that each line is built once, with an allocation of its own size.
+    // The current line, read in place.
     std::string_view View() const {
-        if (m_lineStart == kNoPosition) return m_line;
-        const std::size_t end = m_breakPos == kNoPosition ? m_text.size() : m_breakPos;
-        return std::string_view(m_text.data() + m_lineStart, end - m_lineStart);
+        return m_text ? std::string_view(*m_text).substr(m_viewStart, m_viewEnd - m_viewStart) : m_line;
     }
     LineReader& operator++();
 
@@ -43,6 +42,20 @@ public:
                m_brokeBefore == other.m_brokeBefore;
     }
 
+    // The reader's copy of the text, for a mail that keeps its lines as ranges of it.
+    const std::shared_ptr<const std::string>& Text() const { return m_text; }
+    // Where the current line starts in Text(): its size on a final empty line, no position at the end.
+    std::size_t Offset() const;
+    // Where the line before the current one ends (the index of the break between them); the size
+    // of the text at the end. Only for a reader that has passed a line.
+    std::size_t PreviousLineEnd() const;
+    // Whether the current line ends in CR LF (a line that runs to the end of the text ends in none).
+    bool BreakIsCrLf() const;
+    // Advances to the first line, from the current one on, that begins with prefix (not empty, and
+    // not beginning with CR or LF), or to the end. Returns whether every line break passed was CR LF. The
+    // lines passed are not looked at one by one: a body is skipped at the speed of memory.
+    bool SkipToLineStartingWith(std::string_view prefix);
+
     // How many mail bodies the readers of one text are inside of: the body reader of a mail
     // hands this reader down to its parts, so the count bounds how deep parts are split.
     unsigned& Nesting() { return m_nesting; }
@@ -50,16 +63,23 @@ public:
 private:
     static constexpr std::size_t kLineRoom = 65540;
 
-    void BuildLine() const;
+    std::size_t Size() const { return m_text->size(); }
     std::size_t NextLineStart();
     std::size_t NextBreakFrom(std::size_t from) const;
+    std::size_t NextLineStartingWith(char first, std::size_t from, bool& onlyCrLf) const;
+    void StandOn(std::size_t lineStart);
+    void PassAll();
+    void ShowLine(std::size_t start, std::size_t end);
 
-    std::string m_text;
+    std::shared_ptr<const std::string> m_text;
     mutable std::string m_line;
     // Whether m_line holds the current line yet.
     mutable bool m_lineBuilt = true;
     std::size_t m_lineStart = kNoPosition;
     std::size_t m_breakPos = kNoPosition;
     bool m_brokeBefore = false;
+    // The current line in m_text; at the end, the last line, which stays the reader's line.
+    std::size_t m_viewStart = 0;
+    std::size_t m_viewEnd = 0;
     unsigned m_nesting = 0;
 };

@@ -1,5 +1,6 @@
 // Every mail of the corpus, written by other programs, is written back byte for byte once its line
-// ends are CR LF; and the inputs the fuzzer once found keep the round-trip property.
+// ends are CR LF, and read and written as the reference model does with any line ends; and the
+// inputs the fuzzers once found keep the round-trip property and the reference model's behaviour.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "Corpus.h"
+#include "MailComparison.h"
 #include "MailRoundTrip.h"
 #include "mail/BkMail.h"
 
@@ -67,6 +69,13 @@ TEST_P(CorpusMail, IsWrittenBackByteForByte) {
     EXPECT_EQ(again.ToString(), written);
 }
 
+// The comparison's input is the text, a script of edits and the script's length: no edits here.
+TEST_P(CorpusMail, IsReadAndWrittenAsTheReferenceModelDoes) {
+    const std::string text = contentsOf(Corpus::folder() / GetParam());
+    EXPECT_EQ(MailComparisonFault(text + '\0'), "");
+    EXPECT_EQ(MailComparisonFault(WithCrLfLineEnds(text) + '\0'), "");
+}
+
 // The mails are those of the corpus there when the program runs, none where it is absent.
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusMail, ::testing::ValuesIn(corpusMails()),
                          [](const auto& info) { return testNameOf(info.param); });
@@ -86,5 +95,16 @@ TEST_P(FuzzFinding, KeepsTheRoundTripProperty) {
 INSTANTIATE_TEST_SUITE_P(Regression, FuzzFinding, ::testing::ValuesIn(filesUnder(TAVIK_MAIL_REGRESSION_DIR)),
                          [](const auto& info) { return testNameOf(info.param); });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FuzzFinding);
+
+class ComparisonFinding : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ComparisonFinding, BehavesAsTheReferenceModel) {
+    EXPECT_EQ(MailComparisonFault(contentsOf(fs::path(TAVIK_MAIL_COMPARISON_DIR) / GetParam())), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Regression, ComparisonFinding,
+                         ::testing::ValuesIn(filesUnder(TAVIK_MAIL_COMPARISON_DIR)),
+                         [](const auto& info) { return testNameOf(info.param); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ComparisonFinding);
 
 }  // namespace

@@ -95,6 +95,51 @@ TEST_F(Headers, PrependAndAppendDoNotScanContentType) {
     EXPECT_EQ(m_mail.Boundary(), "");
 }
 
+// The fields are written from the text they were read from until they are asked for as a list:
+// the edits must keep every field apart, wherever it stands.
+TEST(HeaderEdits, RemovingAFieldKeepsTheOthersApart) {
+    struct Case {
+        const char* name;
+        const char* fields;
+        const char* written;
+    };
+    for (const Case c : {Case{"A", "A: 1\r\nB: 2\r\n C\r\nD: 4\r\n", "B: 2\r\n C\r\nD: 4\r\n"},
+                         Case{"B", "A: 1\r\nB: 2\r\n C\r\nD: 4\r\n", "A: 1\r\nD: 4\r\n"},
+                         Case{"D", "A: 1\r\nB: 2\r\n C\r\nD: 4\r\n", "A: 1\r\nB: 2\r\n C\r\n"},
+                         Case{"A", "A: 1\r\n", ""}}) {
+        BkMail mail;
+        mail.Parse(std::string(c.fields) + "\r\nbody", "");
+        mail.SetHeader(c.name, "");
+        EXPECT_EQ(mail.ToString(), std::string(c.written) + "\r\nbody") << c.name << " of " << c.fields;
+    }
+}
+
+TEST_F(Headers, AValueWithLineBreaksStaysOneField) {
+    Given("A: 1\r\n");
+    m_mail.SetHeader("X", "a\r\nY: b");
+    m_mail.SetHeader("Z", "c\r\n");
+    EXPECT_EQ(m_mail.GetHeader("Y"), "");
+    EXPECT_EQ(m_mail.ToString(), "A: 1\r\nX: a\r\nY: b\r\nZ: c\r\n\r\n\r\nbody");
+    EXPECT_EQ(Fields(), (BkMail::Lines{"A: 1", "X: a\r\nY: b", "Z: c\r\n"}));
+}
+
+TEST_F(Headers, FieldsThatBeginWithABlankStayFieldsOfTheirOwn) {
+    Given(" A: 1\r\nB: 2\r\n");
+    m_mail.PrependHeaders("P: 0\r\n");
+    m_mail.AppendHeaders(" C: 3\r\n\tmore\r\n");
+    m_mail.SetHeader(" D", "4");
+    EXPECT_EQ(m_mail.GetHeader("B"), "2");
+    EXPECT_EQ(m_mail.ToString(), "P: 0\r\n A: 1\r\nB: 2\r\n C: 3\r\n\tmore\r\n D: 4\r\n\r\nbody");
+    EXPECT_EQ(Fields(), (BkMail::Lines{"P: 0", " A: 1", "B: 2", " C: 3\r\n\tmore", " D: 4"}));
+}
+
+TEST_F(Headers, FieldsReadWithLoneBreaksAreJoinedByCrLf) {
+    m_mail.Parse("Subject: a\n b\rTo: c\n\nbody\n", "");
+    EXPECT_EQ(m_mail.GetHeader("Subject"), "a\r\n b");
+    EXPECT_EQ(m_mail.ToString(), "Subject: a\r\n b\r\nTo: c\r\n\r\nbody\r\n");
+    EXPECT_EQ(Fields(), (BkMail::Lines{"Subject: a\r\n b", "To: c"}));
+}
+
 TEST_F(Headers, ClearRemovesAll) {
     Given("A: 1\r\nB: 2\r\n");
     m_mail.ClearHeaders();

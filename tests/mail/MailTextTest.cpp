@@ -110,6 +110,24 @@ TEST(MailText, EpilogueOperationsInsertTheLinesOfATextInOrder) {
     EXPECT_TRUE(mail.EpilogueLines()->empty());
 }
 
+// A caller may keep the list it was given: it stays the mail's list through every later change.
+TEST(MailText, ListsAskedForStayTheListsOfTheMail) {
+    BkMail mail;
+    mail.Parse("A: 1\r\n\r\nold\r\n", "");
+    BkMail::Lines* headers = mail.Headers();
+    BkMail::Lines* body = mail.BodyLines();
+    mail.Parse("B: 2\r\n\r\nnew", "");
+    EXPECT_EQ(*headers, (BkMail::Lines{"B: 2"}));
+    EXPECT_EQ(*body, (BkMail::Lines{"new"}));
+    mail.ClearBody();
+    mail.AppendBody("x\r\ny");
+    mail.PrependBody("w");
+    EXPECT_EQ(*body, (BkMail::Lines{"w", "x", "y"}));
+    body->push_back("z");
+    EXPECT_EQ(mail.BodyLines(), body);
+    EXPECT_EQ(mail.ToString(), "B: 2\r\n\r\nw\r\nx\r\ny\r\nz");
+}
+
 TEST(MailText, ReadReplacesLinesButKeepsTypeWithoutContentType) {
     BkMail mail;
     mail.Parse("Content-Type: text/plain\r\n\r\nold", "");
