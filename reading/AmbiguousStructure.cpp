@@ -1,0 +1,125 @@
+// Shapes of a mail that the plug-in's mail model and the host's MIME reader read differently.
+#include "reading/AmbiguousStructure.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mail/AsciiCase.h"
+#include "mail/BkMail.h"
+
+namespace {
+
+constexpr std::string_view kContentType = "content-type";
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// A field name as RFC 5322 has it: printable ASCII but the colon.
+bool IsNameCharacter(char c) {
+    return c > ' ' && c < 0x7f && c != ':';
+}
+
+// A control character other than TAB, or a CR that does not begin the CR LF of a fold.
+bool HasStrayControl(std::string_view entry) {
+    for (std::size_t at = 0; at < entry.size(); ++at) {
+        const auto c = static_cast<unsigned char>(entry[at]);
+        if (c == '\r' && entry.substr(at, 2) == "\r\n") {
+            ++at;
+            continue;
+        }
+        if ((c < 0x20 && c != '\t') || c == 0x7f) return true;
+    }
+    return false;
+}
+
+// What the host takes the entry's field name to be: the text before the colon, less the
+// blanks before the colon that it tolerates; empty when the entry is no field.
+std::string_view FieldName(std::string_view entry, bool& blanksBeforeColon) {
+    const std::size_t colon = entry.find(':');
+    if (colon == std::string_view::npos) return {};
+    std::string_view name = entry.substr(0, colon);
+    const std::size_t end = name.find_last_not_of(" \t");
+    blanksBeforeColon = end != std::string_view::npos && end + 1 < name.size();
+    name = end == std::string_view::npos ? std::string_view() : name.substr(0, end + 1);
+    for (const char c : name) {
+        if (!IsNameCharacter(c)) return {};
+    }
+    return name;
+}
+
+// The boundary parameter appears more than once, or the value holds what only one of the two
+// readers takes apart: a comment or a parameter in RFC 2231 form outside quotes, a quoted-pair.
+bool HasUnclearParameters(std::string_view value) {
+    bool quoted = false;
+    std::size_t boundaries = 0;
+    for (std::size_t at = 0; at < value.size(); ++at) {
+        const char c = value[at];
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (quoted ? c == '\\' : c == '(' || c == '*') {
+            return true;
+        } else if (!quoted && (at == 0 || !IsNameCharacter(value[at - 1]) || value[at - 1] == ';') &&
+                   ascii::StartsWithNoCase(value.substr(at), "boundary")) {
+            ++boundaries;
+        }
+    }
+    return boundaries > 1;
+}
+
+// The "From " line that begins a mail in an mbox file, which both readers pass over.
+bool IsMboxSeparator(std::string_view entry) {
+    return entry.starts_with("From ");
+}
+
+bool HasUnclearHeaders(BkMail& part) {
+    std::size_t contentTypes = 0;
+    const BkMail::Lines& entries = *part.Headers();
+    for (const std::string& entry : entries) {
+        if (&entry == &entries.front() && IsMboxSeparator(entry)) continue;
+        if (entry.empty() || IsBlank(entry.front()) || HasStrayControl(entry)) return true;
+        bool blanksBeforeColon = false;
+        const std::string_view name = FieldName(entry, blanksBeforeColon);
+        if (name.empty()) return true;
+        if (!ascii::EqualNoCase(name, kContentType)) continue;
+        if (blanksBeforeColon || ++contentTypes > 1) return true;
+        if (HasUnclearParameters(std::string_view(entry).substr(entry.find(':') + 1))) return true;
+    }
+    return false;
+}
+
+// What follows "--" and the boundary on a delimiter line: only blanks, after "--" on the
+// closing line. The model splits at any line that begins with them.
+bool IsPlainDelimiter(std::string_view line, std::size_t boundarySize, bool closing) {
+    std::string_view rest = line.substr(2 + boundarySize);
+    if (closing) {
+        if (!rest.starts_with("--")) return false;
+        rest.remove_prefix(2);
+    }
+    return rest.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+bool HasUnclearDelimiters(const BkMail& part) {
+    const std::string& boundary = part.Boundary();
+    if (boundary.empty()) return false;
+    for (const BkMail* child = part.FirstPart(); child; child = child->NextPart()) {
+        const std::string_view opening = child->Multipart().OpeningLine().For(boundary);
+        if (!opening.empty() && !IsPlainDelimiter(opening, boundary.size(), false)) return true;
+    }
+    const std::string_view closing = part.Multipart().ClosingLine().For(boundary);
+    return !closing.empty() && !IsPlainDelimiter(closing, boundary.size(), true);
+}
+
+}  // namespace
+
+bool HasAmbiguousStructure(BkMail& mail) {
+    std::vector<BkMail*> open{&mail};
+    while (!open.empty()) {
+        BkMail* part = open.back();
+        open.pop_back();
+        if (HasUnclearHeaders(*part) || HasUnclearDelimiters(*part)) return true;
+        for (BkMail* child = part->FirstPart(); child; child = child->NextPart()) open.push_back(child);
+    }
+    return false;
+}
