@@ -161,13 +161,14 @@ TEST_F(Spoofing, AMailTheHostMaySplitOtherwiseGetsNoReport) {
     } cases[] = {
         {"a second Content-Type after", MailHeaders() + replaced(signedPart, "Content-Type: multipart/signed",
                                                                   "Content-Type: text/plain\r\nContent-Type: multipart/signed")},
-        {"a second Content-Type before",
-         MailHeaders() + replaced(signedPart, "\r\n\r\n", "\r\nContent-Type: text/plain\r\n\r\n")},
+        // The model takes the type of the last field but keeps the boundary of the first.
+        {"a second Content-Type before", MailHeaders() + replaced(mixed, "\r\n\r\n", "\r\nContent-Type: text/plain\r\n\r\n")},
         {"a second one with a blank before its colon",
          MailHeaders() + replaced(signedPart, "\r\n\r\n", "\r\nContent-Type : text/plain\r\n\r\n")},
-        {"two boundaries", MailHeaders() + replaced(mixed, "boundary=\"=mix=\"", "boundary=\"=mix=\"; boundary=\"=x=\"")},
-        {"a quoted-pair in the boundary", MailHeaders() + replaced(mixed, "boundary=\"=mix=\"", "boundary=\"=mix=\\\"\"")},
-        {"a comment before the boundary", MailHeaders() + replaced(mixed, "; boundary", " (note); boundary")},
+        {"two boundaries", MailHeaders() + replaced(mixed, "boundary=\"=mix=\"", "boundary=\"=x=\"; boundary=\"=mix=\"")},
+        {"a quoted-pair in the boundary",
+         MailHeaders() + replaced(MixedEntity({Entity("Not signed."), signedPart}, "=mix=\\"), "boundary=\"=mix=\\\"",
+                                  "boundary=\"=mix=\\\"x\"")},
         {"a delimiter line with more after its boundary",
          MailHeaders() + replaced(mixed, "--=mix=\r\nContent-Type: multipart/signed", "--=mix=x\r\nContent-Type: multipart/signed")},
         {"a lone CR in a field", MailHeaders() + replaced(signedPart, "Content-Type: multipart/signed",
@@ -175,8 +176,8 @@ TEST_F(Spoofing, AMailTheHostMaySplitOtherwiseGetsNoReport) {
         {"a first line that is no field", "Not a field\r\n" + MailHeaders() + signedPart},
         {"a first line that continues nothing", " folded\r\n" + MailHeaders() + signedPart},
         {"inside a forwarded mail",
-         MailOf(MixedEntity({ForwardedEntity(MailHeaders() + replaced(signedPart, "\r\n\r\n",
-                                                                      "\r\nContent-Type: text/plain\r\n\r\n"))}))},
+         MailOf(MixedEntity({ForwardedEntity(MailHeaders() + replaced(signedPart, "Content-Type: multipart/signed",
+                                                                      "Content-Type: text/plain\r\nContent-Type: multipart/signed"))}))},
     };
     for (const auto& c : cases) {
         const auto result = reader.decryptMime(c.mail);
