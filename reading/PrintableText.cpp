@@ -29,6 +29,27 @@ std::size_t SteeringLength(std::string_view text) {
     return 0;
 }
 
+// The length of the blank character that text begins with (SPACE, TAB, NO-BREAK SPACE, the
+// spaces EN QUAD to HAIR SPACE, the narrow and the mathematical space, IDEOGRAPHIC SPACE); 0 for
+// none.
+std::size_t BlankLength(std::string_view text) {
+    if (text.starts_with(' ') || text.starts_with('\t')) return 1;
+    if (text.starts_with("\xc2\xa0")) return 2;
+    if (text.size() >= 3 && text.starts_with("\xe2\x80") && static_cast<unsigned char>(text[2]) <= 0x8a) return 3;
+    for (const std::string_view blank : {"\xe2\x80\xaf", "\xe2\x81\x9f", "\xe3\x80\x80"}) {
+        if (text.starts_with(blank)) return blank.size();
+    }
+    return 0;
+}
+
+// The length of the run of blanks that text begins with, and how many blanks it holds.
+std::size_t BlankRun(std::string_view text, std::size_t& blanks) {
+    std::size_t length = 0;
+    blanks = 0;
+    for (std::size_t next; (next = BlankLength(text.substr(length))) != 0; length += next) ++blanks;
+    return length;
+}
+
 }  // namespace
 
 std::string PrintableText(std::string_view text) {
@@ -43,7 +64,13 @@ std::string PrintableUserId(std::string_view userId) {
     std::string printable;
     printable.reserve(userId.size());
     for (std::size_t at = 0; at < userId.size();) {
-        if (const std::size_t length = SteeringLength(userId.substr(at)); length != 0) {
+        std::size_t blanks = 0;
+        if (const std::size_t run = BlankRun(userId.substr(at), blanks); run != 0) {
+            // A run of blanks as one: a line that runs on wide enough wraps, and what follows
+            // the run would stand at the start of a line of its own.
+            printable += blanks == 1 ? userId.substr(at, run) : std::string_view(" ");
+            at += run;
+        } else if (const std::size_t length = SteeringLength(userId.substr(at)); length != 0) {
             printable += '?';
             at += length;
         } else {

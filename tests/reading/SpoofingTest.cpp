@@ -31,7 +31,7 @@ std::string FirstLine(const std::string& text) {
     return text.substr(0, text.find("\r\n"));
 }
 
-TEST(PrintableUserId, ReplacesWhatBreaksALineOrTurnsItsWordsAround) {
+TEST(PrintableUserId, ShowsNoLineBreakNoTurnedWordsAndNoPadding) {
     const struct {
         const char* userId;
         const char* shown;
@@ -46,6 +46,11 @@ TEST(PrintableUserId, ReplacesWhatBreaksALineOrTurnsItsWordsAround) {
         {"\xe2\x81\xa7" "isolate\xe2\x81\xa9 \xe2\x80\x8f" "mark\xd8\x9c", "?isolate? ?mark?"},
         // The NBSP and the other characters next to the C1 range stay.
         {"a\xc2\xa0" "b\xc2\x80", "a\xc2\xa0" "b?"},
+        // Padding that would wrap the line: a run of blanks of any width is one space; a single
+        // blank stays as it is.
+        {"Eve      \t\tGood", "Eve Good"},
+        {"Eve\xc2\xa0\xc2\xa0\xe2\x80\x83\xe3\x80\x80Good", "Eve Good"},
+        {"\xe5\xb1\xb1\xe7\x94\xb0\xe3\x80\x80\xe5\xa4\xaa\xe9\x83\x8e", "\xe5\xb1\xb1\xe7\x94\xb0\xe3\x80\x80\xe5\xa4\xaa\xe9\x83\x8e"},
         // A lone lead byte is not a character of its own here: it stays as it is.
         {"cut\xe2\x80", "cut\xe2\x80"},
     };
