@@ -86,7 +86,9 @@ bool HasUnclearHeaders(BkMail& part) {
         if (blanksBeforeColon || ++contentTypes > 1) return true;
         if (HasUnclearParameters(std::string_view(entry).substr(entry.find(':') + 1))) return true;
     }
-    return false;
+    // A type or subtype that the model reads as empty: folded within "type/subtype", say, which
+    // the host joins.
+    return contentTypes == 1 && (part.ContentType().empty() || part.ContentSubtype().empty());
 }
 
 // What follows "--" and the boundary on a delimiter line: only blanks, after "--" on the
