@@ -12,24 +12,17 @@ namespace {
 
 constexpr std::string_view kContentType = "content-type";
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
 // A field name as RFC 5322 has it: printable ASCII but the colon.
 bool IsNameCharacter(char c) {
     return c > ' ' && c < 0x7f && c != ':';
 }
 
-// A control character other than TAB, or a CR that does not begin the CR LF of a fold.
-bool HasStrayControl(std::string_view entry) {
-    for (std::size_t at = 0; at < entry.size(); ++at) {
-        const auto c = static_cast<unsigned char>(entry[at]);
-        if (c == '\r' && entry.substr(at, 2) == "\r\n") {
-            ++at;
-            continue;
-        }
-        if ((c < 0x20 && c != '\t') || c == 0x7f) return true;
+// A CR that does not begin the CR LF of a fold, which the model takes as a line break and the
+// host does not, or a NUL, at which the model's reading of a Content-Type stops.
+bool HasLoneCrOrNul(std::string_view entry) {
+    for (std::size_t at = entry.find_first_of(std::string_view("\r\0", 2)); at != std::string_view::npos;
+         at = entry.find_first_of(std::string_view("\r\0", 2), at + 1)) {
+        if (entry.substr(at, 2) != "\r\n") return true;
     }
     return false;
 }
@@ -75,13 +68,16 @@ bool IsMboxSeparator(std::string_view entry) {
 
 bool HasUnclearHeaders(BkMail& part) {
     std::size_t contentTypes = 0;
-    const BkMail::Lines& entries = *part.Headers();
-    for (const std::string& entry : entries) {
-        if (&entry == &entries.front() && IsMboxSeparator(entry)) continue;
-        if (entry.empty() || IsBlank(entry.front()) || HasStrayControl(entry)) return true;
+    bool first = true;
+    for (const std::string& entry : *part.Headers()) {
+        if (first && IsMboxSeparator(entry)) continue;
+        if (HasLoneCrOrNul(entry)) return true;
         bool blanksBeforeColon = false;
         const std::string_view name = FieldName(entry, blanksBeforeColon);
-        if (name.empty()) return true;
+        // A block that does not begin with a field is no header block to the host. A line that
+        // is no field further down is passed over by both.
+        if (name.empty() && first) return true;
+        first = false;
         if (!ascii::EqualNoCase(name, kContentType)) continue;
         if (blanksBeforeColon || ++contentTypes > 1) return true;
         if (HasUnclearParameters(std::string_view(entry).substr(entry.find(':') + 1))) return true;

@@ -7,10 +7,9 @@
 class BkMail;
 
 // True when a header block of the tree (the mail's own or a part's) holds more than one
-// Content-Type field, one spelt with blanks before its colon, a line that is no field (no name
-// and colon, a continuation at its start, a control character such as a lone CR), or a
-// Content-Type whose type or subtype the model reads as empty, or whose boundary is given twice
-// or in a form the model does not take apart as the host does (a comment, a quoted-pair,
-// RFC 2231 parameters); or when a delimiter line has more after its boundary than blanks (and
-// the closing "--").
+// Content-Type field, one spelt with blanks before its colon, a lone CR or a NUL, or a first
+// line that is no field (no name and colon, or a continuation of nothing); when a Content-Type's
+// type or subtype reads as empty to the model, or its boundary is given twice or in a form the
+// model does not take apart as the host does (a comment, a quoted-pair, RFC 2231 parameters);
+// or when a delimiter line has more after its boundary than blanks (and the closing "--").
 bool HasAmbiguousStructure(BkMail& mail);

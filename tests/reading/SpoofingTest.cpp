@@ -190,8 +190,10 @@ TEST_F(Spoofing, AMailTheHostMaySplitOtherwiseGetsNoReport) {
     }
 }
 
-// Folding that both readers take alike is no reason to refuse a mail; nor is an mbox "From " line.
-TEST_F(Spoofing, UsualFoldingStillGetsItsReport) {
+// Shapes that both readers take alike are no reason to refuse a mail: folding, an mbox "From "
+// line, a subject in ISO-2022-JP not encoded as words (escapes and all), a broken line further
+// down the header.
+TEST_F(Spoofing, UsualShapesStillGetTheirReport) {
     const std::string signedPart = Signed(Entity("Signed."));
     const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
         return text.replace(text.find(from), from.size(), to);
@@ -199,7 +201,9 @@ TEST_F(Spoofing, UsualFoldingStillGetsItsReport) {
     for (const std::string& mail :
          {MailHeaders() + replaced(signedPart, ";\r\n\t", ";\r\n   "),
           MailHeaders() + replaced(signedPart, "Content-Type: multipart", "Content-Type:\r\n multipart"),
-          "From bob@example.org Thu Jan  1 12:00:00 2026\r\n" + MailHeaders() + signedPart}) {
+          "From bob@example.org Thu Jan  1 12:00:00 2026\r\n" + MailHeaders() + signedPart,
+          "Subject: \x1b$B$3$s$K$A$O\x1b(B\r\n" + MailHeaders() + signedPart,
+          MailHeaders() + "a header line that lost its name\r\n" + signedPart}) {
         const auto result = reader.decryptMime(mail);
         ASSERT_TRUE(result) << mail.substr(0, 200);
         EXPECT_EQ(ReportIn(*result), GoodReport(web.userId(Person::Bob)) + Footer());
