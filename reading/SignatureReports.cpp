@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -189,9 +190,15 @@ bool Tavik::ImitatesReport(std::string_view text) const {
     const ReportTexts texts(m_instance, m_api);
     for (const UINT id : kImitable) {
         // A mail in the user's language may come in UTF-8 or in the ANSI code page.
-        for (const std::string& line : {texts.Utf8(id), texts.Ansi(id)}) {
-            const std::string_view words = LongestPiece(line);
-            if (!words.empty() && text.find(words) != std::string_view::npos) return true;
+        const std::string utf8 = texts.Utf8(id);
+        const std::string ansi = texts.Ansi(id);
+        for (const std::string_view words : {LongestPiece(utf8), LongestPiece(ansi)}) {
+            // The words are long and a mail may be large: a search that skips ahead by their length.
+            if (!words.empty() && std::search(text.begin(), text.end(), std::boyer_moore_horspool_searcher(
+                                                                             words.begin(), words.end())) != text.end()) {
+                return true;
+            }
+            if (utf8 == ansi) break;
         }
     }
     return false;
