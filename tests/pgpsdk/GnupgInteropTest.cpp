@@ -137,7 +137,7 @@ TEST_F(GnupgInterop, GpgVerifiesWhatTheLayerSigns) {
         ASSERT_EQ(PGPGetHashAlgUsed(key, &hash), kPGPError_NoErr);
 
         const Encoded detached = session().sign(kMail, key, person.passphrase, true, false);
-        ASSERT_EQ(detached.error, kPGPError_NoErr);
+        ASSERT_EQ(detached.error, kPGPError_NoErr) << lastErrorMessage();
         EXPECT_TRUE(detached.text.starts_with("-----BEGIN PGP SIGNATURE-----"));
         writeFile(home().path() / "data.txt", kMail);
         const GpgResult verified = home().gpg({"--verify", "-", (home().path() / "data.txt").string()}, detached.text);
