@@ -14,6 +14,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kPassphraseTries = 3;
+// SHA-1 data signatures made from 2019-01-19 on are not taken as good (SHA-1 collisions), as over
+// librnp.
+constexpr unsigned long kSha1DataSignaturesEnd = 1547856000;
 constexpr int kSha1 = 2, kSha256 = 8, kSha384 = 9, kSha512 = 10, kSha224 = 11;
 
 void initialiseGpgme() {
@@ -546,6 +549,10 @@ SignatureFacts GpgmeEngine::signatureFacts(gpgme_signature_t signature) const {
     case GPG_ERR_SIG_EXPIRED: facts.status = SignatureStatus::Bad; break;
     case GPG_ERR_NO_PUBKEY: facts.status = SignatureStatus::KeyMissing; break;
     default: facts.status = SignatureStatus::Unusable; break;
+    }
+    if (signature->hash_algo == GPGME_MD_SHA1 && signature->timestamp >= kSha1DataSignaturesEnd &&
+        facts.status == SignatureStatus::Good) {
+        facts.status = SignatureStatus::Bad;
     }
     facts.signerKeyId = keyIdIn(signature->fpr);
     if (facts.status != SignatureStatus::KeyMissing) facts.signerFingerprint = primaryOf(facts.signerKeyId);
