@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <set>
 
 namespace pgpsdk::engine {
 namespace {
@@ -251,14 +252,17 @@ public:
     DecodeAnswers(const GpgmeEngine& engine, PassphraseSource& source) : m_engine(engine), m_source(source) {}
 
     std::optional<SecureBytes> answer(const std::string& keyId, bool) override {
+        // gpg asks for one key at a time: the last answer is tried on each before a new one is asked.
+        if (m_given && m_triedOn.insert(keyId).second) return *m_given;
         if (m_stopped || m_need.attempt >= kPassphraseTries) return std::nullopt;
         ++m_need.attempt;
         m_need.conventional = keyId.empty();
         m_need.keyFingerprints.clear();
         if (auto primary = m_engine.primaryOf(keyId)) m_need.keyFingerprints.push_back(*primary);
-        std::optional<SecureBytes> given = m_source.passphrase(m_need);
-        m_stopped = !given;
-        return given;
+        m_given = m_source.passphrase(m_need);
+        m_stopped = !m_given;
+        m_triedOn = {keyId};
+        return m_given;
     }
     bool stopped() const noexcept { return m_stopped; }
     int tries() const noexcept { return m_need.attempt; }
@@ -268,6 +272,8 @@ private:
     PassphraseSource& m_source;
     PassphraseNeed m_need{false, {}, 0};
     bool m_stopped = false;
+    std::optional<SecureBytes> m_given;
+    std::set<std::string> m_triedOn;      // key IDs the last answer went to
 };
 
 struct GpgmeEngine::DecodeRun {
@@ -636,8 +642,10 @@ DecodeResult GpgmeEngine::decode(const DecodeRequest& request, PassphraseSource&
         DecodeRun run = runDecode(request, answers);
         run.stopped = answers.stopped();
         run.tries = answers.tries();
-        // With loopback pinentry gpg asks once per run: a wrong passphrase is tried again in a new run.
-        const bool wrong = codeOf(run.error) == GPG_ERR_BAD_PASSPHRASE;
+        // With loopback pinentry gpg asks once per key and run: after a wrong passphrase (or, for a
+        // hidden recipient, one that opened a key the message is not for) a new run asks again.
+        const bool wrong = codeOf(run.error) == GPG_ERR_BAD_PASSPHRASE ||
+                           (codeOf(run.error) == GPG_ERR_NO_SECKEY && run.tries > 0);
         if (!wrong || run.stopped || run.tries >= kPassphraseTries || run.overflow) return finished(std::move(run));
     }
 }
