@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "ProgramRun.h"
 #include "SdkSession.h"
 #include "TestHome.h"
 #include "pgpsdk/SdkSettings.h"
@@ -417,6 +418,29 @@ TEST_P(GnupgInterop, HiddenRecipientIsNamedAsTheLimitItIs) {
     EXPECT_TRUE(decoded.passphraseEvents.empty());
     EXPECT_FALSE(decoded.output.has_value());
     EXPECT_NE(lastErrorMessage().find("hidden recipient"), std::string::npos) << lastErrorMessage();
+}
+
+// gpg 2.2 writes no AEAD-encrypted messages, so rnp makes them (EAX and OCB); both engines read them.
+TEST_P(GnupgInterop, AeadMessagesMadeByRnpDecode) {
+    const TestHome rnpHome;
+    writeFile(rnpHome.path() / "pubring.gpg", home().gpg({"--export"}).output);
+    writeFile(rnpHome.path() / "mail.txt", kMail);
+    const Person& bob = people()[1];
+    for (const std::string mode : {"eax", "ocb"}) {
+        SCOPED_TRACE(mode);
+        const auto message = rnpHome.path() / ("mail." + mode + ".asc");
+        const auto made = testsupport::ProgramRun::of({"/usr/bin/rnp", "--homedir", rnpHome.path().string(), "--encrypt",
+                                                       "--recipient", bob.fingerprint, "--aead=" + mode, "--armor",
+                                                       "--output", message.string(), (rnpHome.path() / "mail.txt").string()});
+        ASSERT_EQ(made.status, 0) << made.err;
+        const GpgResult packets = home().gpg({"--passphrase", bob.passphrase, "--list-packets"}, readFile(message));
+        ASSERT_NE(packets.output.find(":aead encrypted packet:"), std::string::npos) << packets.output << packets.messages;
+        session().freshDialogs();
+        session().answerPassphrases({bob.passphrase});
+        const Decoded decoded = session().decode(readFile(message));
+        EXPECT_EQ(decoded.error, kPGPError_NoErr) << lastErrorMessage();
+        EXPECT_EQ(decoded.output, kMail);
+    }
 }
 
 TEST_P(GnupgInterop, WrongConventionalPassphraseIsAskedThreeTimes) {
