@@ -1,4 +1,4 @@
-// The agent link: gpgconf finds and starts the home's agent, GPGME's Assuan protocol talks to it.
+// The agent link: gpgconf finds the home's agent, GPGME's Assuan protocol talks to it.
 #include "engine/GpgAgent.h"
 
 #include <sstream>
@@ -76,7 +76,7 @@ gpgme_error_t keyInfoLine(void* opaque, const char* status, const char* args) {
 GpgAgent::GpgAgent(const fs::path& home) : m_context(newContext(GPGME_PROTOCOL_ASSUAN)) {
     const std::string where = "no gpg-agent for the GnuPG home " + home.string();
     try {
-        gpgconf(home, {"--launch", "gpg-agent"});
+        // Listing the home's secret keys has started the agent, if it can be.
         const std::string socket = firstLine(gpgconf(home, {"--list-dirs", "agent-socket"}));
         if (socket.empty()) throw SdkError(kPGPError_FileOpFailed, "gpgconf names no agent socket");
         gpgmeCheck(::gpgme_ctx_set_engine_info(m_context.get(), GPGME_PROTOCOL_ASSUAN, socket.c_str(), nullptr),
