@@ -76,19 +76,29 @@ gpgme_error_t keyInfoLine(void* opaque, const char* status, const char* args) {
 GpgAgent::GpgAgent(const fs::path& home) : m_context(newContext(GPGME_PROTOCOL_ASSUAN)) {
     const std::string where = "no gpg-agent for the GnuPG home " + home.string();
     try {
-        // Listing the home's secret keys has started the agent, if it can be.
         const std::string socket = firstLine(gpgconf(home, {"--list-dirs", "agent-socket"}));
         if (socket.empty()) throw SdkError(kPGPError_FileOpFailed, "gpgconf names no agent socket");
         gpgmeCheck(::gpgme_ctx_set_engine_info(m_context.get(), GPGME_PROTOCOL_ASSUAN, socket.c_str(), nullptr),
                    kPGPError_FileOpFailed, "agent socket " + socket);
-        gpgme_error_t answered = 0;
-        gpgmeCheck(::gpgme_op_assuan_transact_ext(m_context.get(), "GETINFO version", nullptr, nullptr, nullptr,
-                                                  nullptr, nullptr, nullptr, &answered),
-                   kPGPError_FileOpFailed, "cannot reach " + socket);
-        gpgmeCheck(answered, kPGPError_FileOpFailed, "the agent at " + socket + " does not answer");
+        // Listing secret keys has started the agent, unless the home has none yet.
+        if (!answers()) {
+            gpgconf(home, {"--launch", "gpg-agent"});
+            gpgme_error_t answered = 0;
+            gpgmeCheck(::gpgme_op_assuan_transact_ext(m_context.get(), "GETINFO version", nullptr, nullptr, nullptr,
+                                                      nullptr, nullptr, nullptr, &answered),
+                       kPGPError_FileOpFailed, "cannot reach " + socket);
+            gpgmeCheck(answered, kPGPError_FileOpFailed, "the agent at " + socket + " does not answer");
+        }
     } catch (const SdkError& e) {
         throw SdkError(e.code(), where + ": " + e.what());
     }
+}
+
+bool GpgAgent::answers() {
+    gpgme_error_t answered = 0;
+    return ::gpgme_op_assuan_transact_ext(m_context.get(), "GETINFO version", nullptr, nullptr, nullptr, nullptr,
+                                          nullptr, nullptr, &answered) == 0 &&
+           answered == 0;
 }
 
 bool GpgAgent::needsPassphrase(const std::string& keygrip) {

@@ -20,6 +20,8 @@ public:
     bool needsPassphrase(const std::string& keygrip);
 
 private:
+    bool answers();
+
     GpgmeContext m_context;
 };
 
