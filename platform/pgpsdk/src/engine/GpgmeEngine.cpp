@@ -236,14 +236,11 @@ public:
     explicit FixedAnswer(const SecureBytes* passphrase) : m_passphrase(passphrase) {}
     std::optional<SecureBytes> answer(const std::string&, bool retry) override {
         if (retry || m_passphrase == nullptr) return std::nullopt;
-        m_asked = true;
         return *m_passphrase;
     }
-    bool asked() const noexcept { return m_asked; }
 
 private:
     const SecureBytes* m_passphrase;
-    bool m_asked = false;
 };
 
 // A decode's answers come from the layer's passphrase source, three tries in all over the passes.
@@ -430,12 +427,12 @@ gpgme_subkey_t GpgmeEngine::partFor(gpgme_key_t key, KeyPurpose purpose) const {
 }
 
 bool GpgmeEngine::unlock(const std::string& fingerprint, KeyPurpose purpose, const SecureBytes& passphrase) {
+    // A decode that asks is running (its GPGME context busy): gpg itself tells whether the
+    // passphrase opens the key it asked for, and the decode asks again when it does not.
+    if (purpose == KeyPurpose::Decrypt && m_decoding) return true;
     const GpgmeKey key = locate(fingerprint);
     gpgme_subkey_t part = partFor(key.get(), purpose);
     if (part == nullptr) return false;
-    // A decode that asks is running: gpg itself tells whether the passphrase opens the key, and
-    // the decode asks again when it does not.
-    if (purpose == KeyPurpose::Decrypt && m_decoding) return true;
     // Not protected, or the agent holds it unlocked: any answer does, as gpg would ask none.
     if (part->keygrip == nullptr || !m_agent || !m_agent->needsPassphrase(part->keygrip)) return true;
     return purpose == KeyPurpose::Sign ? probeSigning(key.get(), passphrase) : probeDecryption(part, passphrase);
