@@ -568,14 +568,27 @@ GpgmeEngine::DecodeRun GpgmeEngine::runDecode(const DecodeRequest& request, Answ
     run.outputLimit = request.outputLimit;
     const GpgmeData input = dataFrom(request.input);
     Sink sink{request.discardOutput ? nullptr : &run.result.output, request.outputLimit};
+    bool plain = false;
     useAnswers(&answers);
     if (request.signedData) {
         const GpgmeData signedData = dataFrom(*request.signedData);
         run.error = ::gpgme_op_verify(m_context.get(), input.get(), signedData.get(), nullptr);
     } else {
         if (!request.discardOutput) run.result.output.reserve(std::min(request.input.size() * 2 + 4096, request.outputLimit));
-        const GpgmeData output = dataTo(sink);
-        run.error = ::gpgme_op_decrypt_verify(m_context.get(), input.get(), output.get());
+        {
+            const GpgmeData output = dataTo(sink);
+            run.error = ::gpgme_op_decrypt_verify(m_context.get(), input.get(), output.get());
+        }
+        // Not encrypted: gpg finds nothing to decrypt, and GPGME stops taking its output before
+        // the end. The message is read again as what it is, signed (or only packed) data.
+        if (codeOf(run.error) == GPG_ERR_NO_DATA) {
+            plain = true;
+            run.result.output.clear();
+            sink = Sink{request.discardOutput ? nullptr : &run.result.output, request.outputLimit};
+            const GpgmeData again = dataFrom(request.input);
+            const GpgmeData output = dataTo(sink);
+            run.error = ::gpgme_op_verify(m_context.get(), again.get(), nullptr, output.get());
+        }
     }
     useAnswers(nullptr);
     run.overflow = sink.overflow;
@@ -584,11 +597,10 @@ GpgmeEngine::DecodeRun GpgmeEngine::runDecode(const DecodeRequest& request, Answ
     for (gpgme_signature_t signature = verified ? verified->signatures : nullptr; signature; signature = signature->next) {
         run.result.signatures.push_back(signatureFacts(signature));
     }
-    gpgme_decrypt_result_t decrypted = request.signedData ? nullptr : ::gpgme_op_decrypt_result(m_context.get());
-    // A message that is only signed: gpg finds nothing to decrypt, but reads and checks it.
-    const bool onlySigned = codeOf(run.error) == GPG_ERR_NO_DATA && (!run.result.signatures.empty() || sink.written > 0);
-    if (onlySigned) run.error = 0;
-    if (decrypted != nullptr && !onlySigned) {
+    // Data that is neither signed nor encrypted has nothing to check, and is what it holds.
+    if (plain && codeOf(run.error) == GPG_ERR_NO_DATA && sink.written > 0) run.error = 0;
+    gpgme_decrypt_result_t decrypted = plain || request.signedData ? nullptr : ::gpgme_op_decrypt_result(m_context.get());
+    if (decrypted != nullptr) {
         run.result.encrypted = true;
         run.noMdc = decrypted->legacy_cipher_nomdc != 0;
         run.result.integrityProtected = !run.noMdc;
