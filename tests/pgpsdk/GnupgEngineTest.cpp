@@ -30,8 +30,7 @@ const KeyListing& listed(const std::vector<KeyListing>& keys, const std::string&
 
 TEST_F(GnupgEngine, AKeyTheAgentHoldsUnlockedAsksNoPassphrase) {
     TestHome home;
-    // This agent keeps what it was given, as a user's agent does by default.
-    writeFile(home.path() / "gpg-agent.conf", "default-cache-ttl 600\n");
+    // The agent keeps what it was given, as a user's agent does by default.
     const std::string bob = home.makeKey("Bob <bob@example.org>", "bob pass", "future-default");
     const GpgResult made = home.gpg({"--armor", "--recipient", bob, "--encrypt"}, kMail);
     ASSERT_EQ(made.exitCode, 0) << made.messages;

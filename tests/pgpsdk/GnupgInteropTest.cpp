@@ -28,6 +28,8 @@ class GnupgInterop : public ::testing::TestWithParam<EngineChoice> {
 protected:
     static void SetUpTestSuite() {
         s_home = new TestHome;
+        // The agent keeps no passphrase, so that both engines' passphrase checks are seen the same.
+        writeFile(s_home->path() / "gpg-agent.conf", "default-cache-ttl 0\nmax-cache-ttl 0\n");
         s_people = new std::vector<Person>{
             {"alice@example.org", "Alice <alice@example.org>", "alice pass", "default", ""},
             {"bob@example.org", "Bob <Bob@Example.org>", "bob pass", "future-default", ""},

@@ -38,8 +38,6 @@ void writeFile(const std::filesystem::path& path, std::string_view data) {
 
 TestHome::TestHome() : m_path(makeTemporaryFolder("pgpsdk-home-")), m_work(makeTemporaryFolder("pgpsdk-work-")) {
     std::filesystem::permissions(m_path, std::filesystem::perms::owner_all);
-    // The agent keeps no passphrase, so that every engine's passphrase checks are seen the same.
-    writeFile(m_path / "gpg-agent.conf", "default-cache-ttl 0\nmax-cache-ttl 0\n");
 }
 
 TestHome::~TestHome() {
