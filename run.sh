@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
           libgtest-dev libgmock-dev libbenchmark-dev
-          librnp-dev nlohmann-json3-dev zlib1g-dev libgmime-3.0-dev gnupg pinentry-tty
+          librnp-dev libgpgme-dev nlohmann-json3-dev zlib1g-dev libgmime-3.0-dev gnupg pinentry-tty
           rnp hyperfine time)
 
 usage() {

@@ -7,6 +7,7 @@
 #include "HostCommand.h"
 #include "HostOptions.h"
 #include "UsageError.h"
+#include "pgpsdk/SdkSettings.h"
 
 namespace b2host {
 
@@ -30,6 +31,10 @@ int hostMain(const std::vector<std::string>& args, std::istream& in, std::ostrea
             err << HostOptions::usage();
             return 2;
         }
+        // Said anew for each command line: no choice of an earlier one stays.
+        pgpsdk::setEngineChoice(!options.engine            ? pgpsdk::EngineChoice::Automatic
+                                : *options.engine == "gnupg" ? pgpsdk::EngineChoice::Gnupg
+                                                             : pgpsdk::EngineChoice::Rnp);
         const auto command = HostCommand::named(options.command);
         if (!command) throw UsageError("unknown command '" + options.command + "' (b2host --help shows the usage)");
         CommandIo io{in, out, err};

@@ -33,6 +33,10 @@ Global options
   --lang en|ja          the user's language: ja selects the Japanese string table and the
                         Japanese ANSI code page (932); default from LANG/LC_ALL, else en
   --log FILE            where the PGP log messages go (default: standard error)
+  --engine gnupg|rnp    which OpenPGP engine reads the key ring folder: gnupg is the user's own
+                        gpg and gpg-agent (through GPGME), rnp is librnp on pubring.gpg and
+                        secring.gpg. Default: gnupg for a GnuPG home (pubring.kbx or
+                        private-keys-v1.d in it), else rnp
 
 Commands
   info                  print the plug-in information record: name, vendor, version and
@@ -115,6 +119,10 @@ HostOptions HostOptions::parse(const std::vector<std::string>& args) {
             const std::string lang = value(name);
             if (lang != "en" && lang != "ja") throw UsageError("--lang takes en or ja, not '" + lang + "'");
             options.japanese = lang == "ja";
+        } else if (name == "--engine") {
+            const std::string engine = value(name);
+            if (engine != "gnupg" && engine != "rnp") throw UsageError("--engine takes gnupg or rnp, not '" + engine + "'");
+            options.engine = engine;
         } else if (name == "--log") {
             options.logFile = value(name);
         } else {

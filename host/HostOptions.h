@@ -14,6 +14,7 @@ struct HostOptions {
     bool batch = false;                         // --batch: never prompt
     bool japanese = false;                      // --lang ja, or a Japanese LC_ALL/LANG
     std::optional<std::string> logFile;         // --log: PGP's log (default standard error)
+    std::optional<std::string> engine;          // --engine gnupg|rnp (default: by the folder)
 
     std::string command;                        // "" when none was given
     std::vector<std::string> arguments;         // what follows the command

@@ -77,9 +77,9 @@ void tell(const std::string& file, const pgpsdk::ImportSummary& summary, const p
 }
 
 int import(pgpsdk::KeyRing& ring, const std::vector<std::string>& files, CommandIo& io) {
-    if (ring.isGnupgHome()) {
+    if (ring.isGnupgHome() && !ring.keptByGnupg()) {
         io.err << "b2host: " << pgpsdk::printable(ring.folder().string())
-               << " is a GnuPG 2 home (pubring.kbx), whose keys gpg keeps: import with gpg --homedir "
+               << " is a GnuPG 2 home, whose keys gpg keeps, read here by librnp: import with gpg --homedir "
                << pgpsdk::printable(pgpsdk::shellQuoted(ring.folder().string())) << " --import FILE...\n";
         return 1;
     }

@@ -106,13 +106,14 @@ TEST_F(KeysCommand, AMissingOrEmptyFolderSaysSoInOneLine) {
     EXPECT_EQ(empty.err, "b2host: no keys in " + m_ring + "\n");
 }
 
+// gpg keeps a GnuPG home's keys: librnp, chosen by hand for it, leaves them to gpg.
 TEST_F(KeysCommand, ImportIntoAGnupgHomeIsRefusedWithHowToDoIt) {
     std::filesystem::create_directory(m_ring);
     write(std::filesystem::path(m_ring) / "pubring.kbx", "");
-    const HostRun run = keys({"import", file("pubring.gpg")});
+    const HostRun run = b2host({"--engine", "rnp", "--homedir", m_ring, "keys", "import", file("pubring.gpg")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "b2host: " + m_ring + " is a GnuPG 2 home (pubring.kbx), whose keys gpg keeps: import with gpg "
-                       "--homedir '" + m_ring + "' --import FILE...\n");
+    EXPECT_EQ(run.err, "b2host: " + m_ring + " is a GnuPG 2 home, whose keys gpg keeps, read here by librnp: import "
+                       "with gpg --homedir '" + m_ring + "' --import FILE...\n");
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(m_ring) / "pubring.gpg"));
 }
 

@@ -53,8 +53,8 @@ private:
 };
 
 // The judgement of gpg on a result: what the recipient decrypts, or what a signature covers.
-testsupport::GpgRun judged(const std::string& command, bool inlineForm, const std::string& result) {
-    const auto& gnupg = curveKeys().gnupg();
+testsupport::GpgRun judged(const testsupport::GnupgHome& gnupg, const std::string& command, bool inlineForm,
+                           const std::string& result) {
     if (command == "sign" && inlineForm) return gnupg.gpg({"--decrypt"}, result.substr(result.find("-----BEGIN")));
     if (command == "sign") {
         const auto parts = test::partsOf(result, test::boundaryOf(result));
@@ -64,7 +64,8 @@ testsupport::GpgRun judged(const std::string& command, bool inlineForm, const st
     return gnupg.gpg({"--passphrase", "bob pass", "--decrypt"}, armourOf(result, "MESSAGE"));
 }
 
-TEST(OutgoingCli, InBatchEveryJobWritesItsResult) {
+// Every job on the key ring folder homedir, judged by gpg in judge.
+void everyJobWritesItsResult(const std::filesystem::path& homedir, const testsupport::GnupgHome& judge) {
     const JobFiles files;
     const std::string passphrase = files.write("passphrase", "alice pass\n");
     for (const std::string command : {"encrypt", "sign", "sign-encrypt"}) {
@@ -72,7 +73,7 @@ TEST(OutgoingCli, InBatchEveryJobWritesItsResult) {
             SCOPED_TRACE(command + (inlineForm ? " --inline" : ""));
             std::vector<std::string> args = {"--batch",
                                              "--homedir",
-                                             curveKeys().keyRing().string(),
+                                             homedir.string(),
                                              "--passphrase-file",
                                              passphrase,
                                              command,
@@ -89,7 +90,7 @@ TEST(OutgoingCli, InBatchEveryJobWritesItsResult) {
             const char* type =
                 command == "sign" ? "Content-Type: multipart/signed;\r\n" : "Content-Type: multipart/encrypted;\r\n";
             EXPECT_EQ(result.find(type) != std::string::npos, !inlineForm) << result;
-            const auto gpg = judged(command, inlineForm, result);
+            const auto gpg = judged(judge, command, inlineForm, result);
             EXPECT_EQ(gpg.exitCode, 0) << gpg.messages;
             if (command != "sign") {
                 EXPECT_EQ(gpg.output, inlineForm ? "Hello Bob\r\n" : kEntity);
@@ -97,6 +98,17 @@ TEST(OutgoingCli, InBatchEveryJobWritesItsResult) {
             EXPECT_EQ(gpg.status.find("GOODSIG") != std::string::npos, command != "encrypt") << gpg.status;
         }
     }
+}
+
+TEST(OutgoingCli, InBatchEveryJobWritesItsResult) {
+    everyJobWritesItsResult(curveKeys().keyRing(), curveKeys().gnupg());
+}
+
+// On a GnuPG home as gpg made it (nothing exported), through gpg itself; gpg in that same home
+// accepts every result.
+TEST(OutgoingCli, InBatchEveryJobWritesItsResultOnAGnupgHome) {
+    const testsupport::GnupgHome home(curveKeys().gnupg().path());
+    everyJobWritesItsResult(home.path(), home);
 }
 
 TEST(OutgoingCli, InBatchAFailedJobWritesNothing) {
@@ -236,7 +248,7 @@ TEST(OutgoingCli, OnATerminalThePersonChoosesAndPinentryAsksForThePassphrase) {
     EXPECT_EQ(run.status(), 0);
     const std::string result = files.read("result.eml");
     EXPECT_NE(result.find("Content-Type: multipart/encrypted;\r\n"), std::string::npos) << result;
-    const auto gpg = judged("sign-encrypt", false, result);
+    const auto gpg = judged(curveKeys().gnupg(), "sign-encrypt", false, result);
     EXPECT_EQ(gpg.output, kEntity) << gpg.messages;
     EXPECT_NE(gpg.status.find("GOODSIG"), std::string::npos);
 }
@@ -250,7 +262,7 @@ TEST(OutgoingCli, OnATerminalInlineSigningAsksOnlyForTheKeyAndItsPassphrase) {
     run.waitFor("Passphrase:");
     run.type("alice pass\n");
     EXPECT_EQ(run.status(), 0);
-    const auto gpg = judged("sign", true, files.read("result.eml"));
+    const auto gpg = judged(curveKeys().gnupg(), "sign", true, files.read("result.eml"));
     EXPECT_EQ(gpg.exitCode, 0) << gpg.messages;
     EXPECT_NE(gpg.status.find("GOODSIG"), std::string::npos);
 }

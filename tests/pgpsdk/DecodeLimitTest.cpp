@@ -1,5 +1,6 @@
 // The decoded-output limit holds while the decode runs: a small message that would decode to far
 // more stops at the limit, fails, and gives no output; the layer's own ceiling caps every limit.
+// Over both engines: librnp, and gpg on a GnuPG home.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -34,7 +35,13 @@ Decoded decodeWithLimit(SdkSession& session, const std::string& message, std::si
     return decoded;
 }
 
-TEST(DecodeLimit, StopsTheOutputAtTheLimitWhileDecoding) {
+class DecodeLimit : public ::testing::TestWithParam<EngineChoice> {
+protected:
+    void SetUp() override { setEngineChoice(GetParam()); }
+    void TearDown() override { setEngineChoice(EngineChoice::Rnp); }
+};
+
+TEST_P(DecodeLimit, StopsTheOutputAtTheLimitWhileDecoding) {
     TestHome folder;
     SdkSession session(folder.path());
     const std::string bomb = compressionBomb(128 * kMiB);
@@ -47,7 +54,7 @@ TEST(DecodeLimit, StopsTheOutputAtTheLimitWhileDecoding) {
     EXPECT_NE(lastErrorMessage().find("1 MiB"), std::string::npos) << lastErrorMessage();
 }
 
-TEST(DecodeLimit, TheLayersCeilingCapsEveryCallersLimit) {
+TEST_P(DecodeLimit, TheLayersCeilingCapsEveryCallersLimit) {
     EXPECT_EQ(decodedOutputCeiling(), 256 * kMiB);
     TestHome folder;
     SdkSession session(folder.path());
@@ -77,6 +84,9 @@ TEST(DecodeLimit, TheLayersCeilingCapsEveryCallersLimit) {
     EXPECT_EQ(session.decode(bomb, SdkSession::Output::Discard).error, kPGPError_OutputTooLarge);
     setDecodedOutputCeiling(kDefaultDecodedOutputCeiling);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, DecodeLimit, ::testing::Values(EngineChoice::Rnp, EngineChoice::Gnupg),
+                         [](const auto& info) { return info.param == EngineChoice::Rnp ? "Rnp" : "Gnupg"; });
 
 }  // namespace
 }  // namespace pgpsdk::test

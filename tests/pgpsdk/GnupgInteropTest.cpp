@@ -1,10 +1,13 @@
 // The SDK layer against GnuPG, both ways: what the layer encrypts and signs, gpg decrypts and
 // verifies; what gpg makes, the layer decrypts and verifies, with the events the plug-in reads.
+// One table of cases, run over both engines on the same home: librnp on the secret keys exported
+// into secring.gpg, GnuPG on the home itself.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <sstream>
 
+#include "ProgramRun.h"
 #include "SdkSession.h"
 #include "TestHome.h"
 #include "pgpsdk/SdkSettings.h"
@@ -21,10 +24,12 @@ struct Person {
 };
 
 // One home for the suite: key generation (RSA above all) is slow.
-class GnupgInterop : public ::testing::Test {
+class GnupgInterop : public ::testing::TestWithParam<EngineChoice> {
 protected:
     static void SetUpTestSuite() {
         s_home = new TestHome;
+        // The agent keeps no passphrase, so that both engines' passphrase checks are seen the same.
+        writeFile(s_home->path() / "gpg-agent.conf", "default-cache-ttl 0\nmax-cache-ttl 0\n");
         s_people = new std::vector<Person>{
             {"alice@example.org", "Alice <alice@example.org>", "alice pass", "default", ""},
             {"bob@example.org", "Bob <Bob@Example.org>", "bob pass", "future-default", ""},
@@ -41,7 +46,14 @@ protected:
         delete s_home;
     }
 
-    void SetUp() override { m_session = std::make_unique<SdkSession>(s_home->path()); }
+    void SetUp() override {
+        setEngineChoice(GetParam());
+        m_session = std::make_unique<SdkSession>(s_home->path());
+    }
+    void TearDown() override {
+        m_session.reset();
+        setEngineChoice(EngineChoice::Rnp);
+    }
 
     static const TestHome& home() { return *s_home; }
     static const std::vector<Person>& people() { return *s_people; }
@@ -85,7 +97,7 @@ std::vector<std::string> statusFields(const std::string& status, const std::stri
     return fields;
 }
 
-TEST_F(GnupgInterop, GpgDecryptsWhatTheLayerEncrypts) {
+TEST_P(GnupgInterop, GpgDecryptsWhatTheLayerEncrypts) {
     for (const Person& person : people()) {
         SCOPED_TRACE(person.algorithm);
         KeySetPtr keys = session().findKeys({person.email});
@@ -103,7 +115,7 @@ TEST_F(GnupgInterop, GpgDecryptsWhatTheLayerEncrypts) {
     }
 }
 
-TEST_F(GnupgInterop, VersionStringBecomesOneArmourHeaderLine) {
+TEST_P(GnupgInterop, VersionStringBecomesOneArmourHeaderLine) {
     KeySetPtr keys = session().findKeys({people()[0].email});
     const Encoded encoded = session().encrypt(kMail, keys.get(), "-- \nTAVIK version 0.01.2\nhttps://example.org/\n");
     ASSERT_EQ(encoded.error, kPGPError_NoErr);
@@ -117,7 +129,7 @@ TEST_F(GnupgInterop, VersionStringBecomesOneArmourHeaderLine) {
     EXPECT_FALSE(has(decrypted.messages, "armor")) << decrypted.messages;
 }
 
-TEST_F(GnupgInterop, EncryptingToAnEmptySetIsRefused) {
+TEST_P(GnupgInterop, EncryptingToAnEmptySetIsRefused) {
     KeySetPtr none = session().findKeys({"nobody@example.org"});
     PGPUInt32 count = 1;
     ASSERT_EQ(PGPCountKeys(none.get(), &count), kPGPError_NoErr);
@@ -127,7 +139,7 @@ TEST_F(GnupgInterop, EncryptingToAnEmptySetIsRefused) {
     EXPECT_TRUE(encoded.text.empty());
 }
 
-TEST_F(GnupgInterop, GpgVerifiesWhatTheLayerSigns) {
+TEST_P(GnupgInterop, GpgVerifiesWhatTheLayerSigns) {
     for (const Person& person : people()) {
         SCOPED_TRACE(person.algorithm);
         KeySetPtr keys = session().findKeys({person.email});
@@ -137,7 +149,7 @@ TEST_F(GnupgInterop, GpgVerifiesWhatTheLayerSigns) {
         ASSERT_EQ(PGPGetHashAlgUsed(key, &hash), kPGPError_NoErr);
 
         const Encoded detached = session().sign(kMail, key, person.passphrase, true, false);
-        ASSERT_EQ(detached.error, kPGPError_NoErr);
+        ASSERT_EQ(detached.error, kPGPError_NoErr) << lastErrorMessage();
         EXPECT_TRUE(detached.text.starts_with("-----BEGIN PGP SIGNATURE-----"));
         writeFile(home().path() / "data.txt", kMail);
         const GpgResult verified = home().gpg({"--verify", "-", (home().path() / "data.txt").string()}, detached.text);
@@ -157,7 +169,7 @@ TEST_F(GnupgInterop, GpgVerifiesWhatTheLayerSigns) {
     }
 }
 
-TEST_F(GnupgInterop, GpgDecryptsAndVerifiesWhatTheLayerSignsAndEncrypts) {
+TEST_P(GnupgInterop, GpgDecryptsAndVerifiesWhatTheLayerSignsAndEncrypts) {
     KeySetPtr recipients = session().findKeys({people()[1].email, people()[0].email});
     PGPUInt32 count = 0;
     PGPCountKeys(recipients.get(), &count);
@@ -171,7 +183,7 @@ TEST_F(GnupgInterop, GpgDecryptsAndVerifiesWhatTheLayerSignsAndEncrypts) {
     EXPECT_TRUE(has(decrypted.status, "GOODSIG")) << decrypted.status;
 }
 
-TEST_F(GnupgInterop, SigningWithAWrongPassphraseFails) {
+TEST_P(GnupgInterop, SigningWithAWrongPassphraseFails) {
     KeySetPtr signers = session().findKeys({people()[0].email});
     PGPKeyRef key = session().firstKey(signers.get());
     const Encoded encoded = session().sign(kMail, key, "not the passphrase", true, false);
@@ -179,7 +191,7 @@ TEST_F(GnupgInterop, SigningWithAWrongPassphraseFails) {
     EXPECT_TRUE(encoded.text.empty());
 }
 
-TEST_F(GnupgInterop, LayerDecryptsWhatGpgEncryptsAndSigns) {
+TEST_P(GnupgInterop, LayerDecryptsWhatGpgEncryptsAndSigns) {
     for (const Person& person : people()) {
         SCOPED_TRACE(person.algorithm);
         session().freshDialogs();
@@ -215,7 +227,7 @@ TEST_F(GnupgInterop, LayerDecryptsWhatGpgEncryptsAndSigns) {
     }
 }
 
-TEST_F(GnupgInterop, LayerVerifiesGpgSignaturesGoodAndBad) {
+TEST_P(GnupgInterop, LayerVerifiesGpgSignaturesGoodAndBad) {
     const Person& signer = people()[1];
     const GpgResult detached = home().gpg({"--passphrase", signer.passphrase, "--armor", "--local-user",
                                            signer.fingerprint, "--detach-sign"}, kMail);
@@ -245,7 +257,7 @@ TEST_F(GnupgInterop, LayerVerifiesGpgSignaturesGoodAndBad) {
 }
 
 // The inline walker hands the decoder each block without its "-----END PGP " line.
-TEST_F(GnupgInterop, ArmourWithoutItsEndLineDecodes) {
+TEST_P(GnupgInterop, ArmourWithoutItsEndLineDecodes) {
     const Person& person = people()[1];
     const GpgResult encrypted = home().gpg({"--armor", "--recipient", person.fingerprint, "--encrypt"}, kMail);
     const GpgResult clear = home().gpg({"--passphrase", person.passphrase, "--local-user", person.fingerprint,
@@ -264,7 +276,7 @@ TEST_F(GnupgInterop, ArmourWithoutItsEndLineDecodes) {
     }
 }
 
-TEST_F(GnupgInterop, SignatureByAKeyNotOnTheRingsCarriesItsKeyId) {
+TEST_P(GnupgInterop, SignatureByAKeyNotOnTheRingsCarriesItsKeyId) {
     TestHome other;
     const std::string fingerprint = other.makeKey("Carol <carol@example.org>", "carol pass", "future-default");
     const GpgResult signedByCarol = other.gpg({"--passphrase", "carol pass", "--armor", "--sign"}, kMail);
@@ -281,7 +293,7 @@ TEST_F(GnupgInterop, SignatureByAKeyNotOnTheRingsCarriesItsKeyId) {
 }
 
 // SHA-1 data signatures made after 2019-01-19 are not trusted (SHA-1 collisions).
-TEST_F(GnupgInterop, RecentSha1SignatureIsNotVerified) {
+TEST_P(GnupgInterop, RecentSha1SignatureIsNotVerified) {
     const Person& signer = people()[0];
     const GpgResult made = home().gpg({"--passphrase", signer.passphrase, "--local-user", signer.fingerprint,
                                        "--digest-algo", "SHA1", "--armor", "--sign"}, kMail);
@@ -292,7 +304,7 @@ TEST_F(GnupgInterop, RecentSha1SignatureIsNotVerified) {
     EXPECT_FALSE(decoded.signatures[0].record.verified);
 }
 
-TEST_F(GnupgInterop, MessageForSomeoneElseAsksNothingAndFails) {
+TEST_P(GnupgInterop, MessageForSomeoneElseAsksNothingAndFails) {
     TestHome other;
     const std::string carol = other.makeKey("Carol <carol@example.org>", "carol pass", "future-default");
     const GpgResult made = other.gpg({"--armor", "--recipient", carol, "--encrypt"}, kMail);
@@ -303,7 +315,7 @@ TEST_F(GnupgInterop, MessageForSomeoneElseAsksNothingAndFails) {
     EXPECT_FALSE(decoded.output.has_value());
 }
 
-TEST_F(GnupgInterop, ConventionalMessageAsksWithTheConventionalFlag) {
+TEST_P(GnupgInterop, ConventionalMessageAsksWithTheConventionalFlag) {
     const GpgResult made = home().gpg({"--passphrase", "shared secret", "--armor", "--symmetric"}, kMail);
     ASSERT_EQ(made.exitCode, 0) << made.messages;
     session().dialogs().answerPassphrase("shared secret");
@@ -316,7 +328,7 @@ TEST_F(GnupgInterop, ConventionalMessageAsksWithTheConventionalFlag) {
     EXPECT_EQ(session().dialogs().asked()[0].passphraseKind, PassphraseKind::Conventional);
 }
 
-TEST_F(GnupgInterop, WrongPassphraseIsAskedThreeTimes) {
+TEST_P(GnupgInterop, WrongPassphraseIsAskedThreeTimes) {
     const Person& person = people()[0];
     const GpgResult made = home().gpg({"--armor", "--recipient", person.fingerprint, "--encrypt"}, kMail);
     {
@@ -341,7 +353,7 @@ TEST_F(GnupgInterop, WrongPassphraseIsAskedThreeTimes) {
 
 // One passphrase event carries every secret key the message is encrypted to; the passphrase of
 // any of them decrypts, also after a wrong one.
-TEST_F(GnupgInterop, MessageToTwoOwnKeysTakesThePassphraseOfEither) {
+TEST_P(GnupgInterop, MessageToTwoOwnKeysTakesThePassphraseOfEither) {
     const GpgResult made = home().gpg({"--armor", "--recipient", people()[0].fingerprint, "--recipient",
                                        people()[1].fingerprint, "--encrypt"},
                                       kMail);
@@ -353,17 +365,23 @@ TEST_F(GnupgInterop, MessageToTwoOwnKeysTakesThePassphraseOfEither) {
         const Decoded decoded = session().decode(made.output);
         ASSERT_EQ(decoded.error, kPGPError_NoErr);
         EXPECT_EQ(decoded.output, kMail);
-        ASSERT_EQ(decoded.passphraseEvents.size(), 1u);
-        EXPECT_EQ(decoded.passphraseEvents[0].keys, 2u);
         const auto asked = session().dialogs().asked();
         ASSERT_EQ(asked.size(), 2u);
-        EXPECT_EQ(asked[0].candidates.size(), 2u);
         EXPECT_EQ(asked[1].attempt, 2);
+        if (GetParam() == EngineChoice::Gnupg) {
+            // gpg asks for one key at a time, each answer tried on every key: an event per answer.
+            ASSERT_EQ(decoded.passphraseEvents.size(), 2u);
+            EXPECT_EQ(decoded.passphraseEvents[0].keys, 1u);
+            continue;
+        }
+        ASSERT_EQ(decoded.passphraseEvents.size(), 1u);
+        EXPECT_EQ(decoded.passphraseEvents[0].keys, 2u);
+        EXPECT_EQ(asked[0].candidates.size(), 2u);
     }
 }
 
 // A key a dialog unlocked is used with that passphrase only, and is locked again afterwards.
-TEST_F(GnupgInterop, AnUnlockedKeyStillWantsItsOwnPassphrase) {
+TEST_P(GnupgInterop, AnUnlockedKeyStillWantsItsOwnPassphrase) {
     const Person& alice = people()[0];
     KeySetPtr keys = session().findKeys({alice.email});
     session().freshDialogs().answerSigningKey(0);
@@ -385,11 +403,18 @@ TEST_F(GnupgInterop, AnUnlockedKeyStillWantsItsOwnPassphrase) {
 }
 
 // librnp 0.16 cannot decrypt a message whose recipient key IDs were left out; that is what the
-// error says.
-TEST_F(GnupgInterop, HiddenRecipientIsNamedAsTheLimitItIs) {
+// error says. gpg tries its secret keys on it, and decrypts it.
+TEST_P(GnupgInterop, HiddenRecipientIsNamedAsTheLimitItIs) {
     const GpgResult made = home().gpg({"--armor", "--throw-keyids", "--recipient", people()[1].fingerprint, "--encrypt"},
                                       kMail);
     ASSERT_EQ(made.exitCode, 0) << made.messages;
+    if (GetParam() == EngineChoice::Gnupg) {
+        session().answerPassphrases({people()[0].passphrase, people()[1].passphrase});
+        const Decoded decoded = session().decode(made.output);
+        EXPECT_EQ(decoded.error, kPGPError_NoErr) << lastErrorMessage();
+        EXPECT_EQ(decoded.output, kMail);
+        return;
+    }
     const Decoded decoded = session().decode(made.output);
     EXPECT_EQ(decoded.error, kPGPError_HiddenRecipient);
     EXPECT_TRUE(decoded.passphraseEvents.empty());
@@ -397,7 +422,30 @@ TEST_F(GnupgInterop, HiddenRecipientIsNamedAsTheLimitItIs) {
     EXPECT_NE(lastErrorMessage().find("hidden recipient"), std::string::npos) << lastErrorMessage();
 }
 
-TEST_F(GnupgInterop, WrongConventionalPassphraseIsAskedThreeTimes) {
+// gpg 2.2 writes no AEAD-encrypted messages, so rnp makes them (EAX and OCB); both engines read them.
+TEST_P(GnupgInterop, AeadMessagesMadeByRnpDecode) {
+    const TestHome rnpHome;
+    writeFile(rnpHome.path() / "pubring.gpg", home().gpg({"--export"}).output);
+    writeFile(rnpHome.path() / "mail.txt", kMail);
+    const Person& bob = people()[1];
+    for (const std::string mode : {"eax", "ocb"}) {
+        SCOPED_TRACE(mode);
+        const auto message = rnpHome.path() / ("mail." + mode + ".asc");
+        const auto made = testsupport::ProgramRun::of({"/usr/bin/rnp", "--homedir", rnpHome.path().string(), "--encrypt",
+                                                       "--recipient", bob.fingerprint, "--aead=" + mode, "--armor",
+                                                       "--output", message.string(), (rnpHome.path() / "mail.txt").string()});
+        ASSERT_EQ(made.status, 0) << made.err;
+        const GpgResult packets = home().gpg({"--passphrase", bob.passphrase, "--list-packets"}, readFile(message));
+        ASSERT_NE(packets.output.find(":aead encrypted packet:"), std::string::npos) << packets.output << packets.messages;
+        session().freshDialogs();
+        session().answerPassphrases({bob.passphrase});
+        const Decoded decoded = session().decode(readFile(message));
+        EXPECT_EQ(decoded.error, kPGPError_NoErr) << lastErrorMessage();
+        EXPECT_EQ(decoded.output, kMail);
+    }
+}
+
+TEST_P(GnupgInterop, WrongConventionalPassphraseIsAskedThreeTimes) {
     const GpgResult made = home().gpg({"--passphrase", "shared secret", "--armor", "--symmetric"}, kMail);
     session().answerPassphrases({"wrong", "wrong again", "still wrong", "shared secret"});
     const Decoded decoded = session().decode(made.output);
@@ -407,7 +455,7 @@ TEST_F(GnupgInterop, WrongConventionalPassphraseIsAskedThreeTimes) {
     EXPECT_EQ(decoded.passphraseEvents.size(), 3u);
 }
 
-TEST_F(GnupgInterop, HandlerErrorEndsTheDecode) {
+TEST_P(GnupgInterop, HandlerErrorEndsTheDecode) {
     const GpgResult made = home().gpg({"--armor", "--recipient", people()[1].fingerprint, "--encrypt"}, kMail);
     {
         SCOPED_TRACE("the handler refuses");
@@ -425,7 +473,7 @@ TEST_F(GnupgInterop, HandlerErrorEndsTheDecode) {
 }
 
 // EFAIL: a message without integrity protection gives no output at all.
-TEST_F(GnupgInterop, MessageWithoutMdcIsRefused) {
+TEST_P(GnupgInterop, MessageWithoutMdcIsRefused) {
     const GpgResult made = home().gpg({"--passphrase", "shared secret", "--rfc2440", "--cipher-algo", "CAST5",
                                        "--armor", "--symmetric"}, kMail);
     ASSERT_EQ(made.exitCode, 0) << made.messages;
@@ -437,6 +485,9 @@ TEST_F(GnupgInterop, MessageWithoutMdcIsRefused) {
     EXPECT_EQ(decoded.error, kPGPError_NoIntegrityProtection);
     EXPECT_FALSE(decoded.output.has_value());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, GnupgInterop, ::testing::Values(EngineChoice::Rnp, EngineChoice::Gnupg),
+                         [](const auto& info) { return info.param == EngineChoice::Rnp ? "Rnp" : "Gnupg"; });
 
 }  // namespace
 }  // namespace pgpsdk::test

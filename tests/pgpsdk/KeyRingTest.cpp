@@ -334,7 +334,7 @@ TEST_F(Validity, RevokedExpiredAndEmptyHaveErrorsOfTheirOwn) {
 // Property 73 (the key can sign) comes from the algorithms and key flags of the key and its
 // subkeys; none of these keys has its secret key on the key rings.
 TEST_F(Validity, CanSignFollowsTheUsageOfTheKeyAndItsSubkeys) {
-    const auto engine = engine::makeEngine();
+    const auto engine = engine::makeEngine(home().path());
     const auto ring = KeyRingLoader::read(*engine, home().path());
     const struct {
         const char* name;

@@ -1,4 +1,5 @@
-// Contexts on different threads work at the same time: each has its own OpenPGP engine.
+// Contexts on different threads work at the same time: each has its own OpenPGP engine (its own
+// librnp instance, or its own GPGME context on the GnuPG home).
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -39,7 +40,13 @@ bool roundTrips(int rounds) {
     return ok;
 }
 
-TEST(ParallelContexts, EncodeAndDecodeAtTheSameTime) {
+class ParallelContexts : public ::testing::TestWithParam<EngineChoice> {
+protected:
+    void SetUp() override { setEngineChoice(GetParam()); }
+    void TearDown() override { setEngineChoice(EngineChoice::Rnp); }
+};
+
+TEST_P(ParallelContexts, EncodeAndDecodeAtTheSameTime) {
     TestHome folder;
     KeyRing(folder.path()).generate(KeyAlgorithm::Curve25519, "Par <par@example.org>", Passphrase(""));
     setKeyRingFolder(folder.path());
@@ -53,6 +60,9 @@ TEST(ParallelContexts, EncodeAndDecodeAtTheSameTime) {
     for (bool result : results) EXPECT_TRUE(result);
     PGPsdkCleanup();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ParallelContexts, ::testing::Values(EngineChoice::Rnp, EngineChoice::Gnupg),
+                         [](const auto& info) { return info.param == EngineChoice::Rnp ? "Rnp" : "Gnupg"; });
 
 }  // namespace
 }  // namespace pgpsdk::test

@@ -29,12 +29,19 @@ extern "C" PGPError PGPOpenDefaultKeyRings(PGPContextRef context, PGPOpenKeyRing
         PGPKeySetRef& out = nonNull(outKeySet);
         out = nullptr;
         PGPContext& ctx = checked(context);
+        const std::filesystem::path folder = keyRingFolder();
+        if (folder != ctx.engineFolder || engineChoice() != ctx.engineChoice) {
+            ctx.engine = engine::makeEngine(folder);
+            ctx.keyRings = KeyRingLoader();
+            ctx.engineFolder = folder;
+            ctx.engineChoice = engineChoice();
+        }
         // A key a dialog unlocked for a job that never used it is locked when the next job begins.
         ctx.engine->lockAll();
         bool fresh = false;
         auto set = std::make_unique<PGPKeySet>();
         set->context = &ctx;
-        set->ring = ctx.keyRings.open(*ctx.engine, keyRingFolder(), fresh);
+        set->ring = ctx.keyRings.open(*ctx.engine, folder, fresh);
         if (fresh) {
             for (const std::string& notice : set->ring->notices()) report(notice);
         }

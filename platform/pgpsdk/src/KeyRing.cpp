@@ -14,6 +14,7 @@
 #include "pgpsdk/ShellQuote.h"
 #include "engine/OpenPgpEngine.h"
 #include "pgpsdk/SdkError.h"
+#include "pgpsdk/SdkSettings.h"
 
 namespace pgpsdk {
 namespace {
@@ -70,12 +71,15 @@ const PGPKey* keyNamed(const KeyRingSnapshot& ring, std::string_view name, const
 KeyRing::KeyRing(std::filesystem::path folder) : m_folder(std::move(folder)) {}
 
 bool KeyRing::isGnupgHome() const {
-    std::error_code error;
-    return std::filesystem::exists(m_folder / "pubring.kbx", error);
+    return pgpsdk::isGnupgHome(m_folder);
+}
+
+bool KeyRing::keptByGnupg() const {
+    return engine::gnupgEngineFor(m_folder);
 }
 
 KeyRingContents KeyRing::contents() const {
-    const auto engine = engine::makeEngine();
+    const auto engine = engine::makeEngine(m_folder);
     const auto ring = KeyRingLoader::read(*engine, m_folder);
     KeyRingContents contents;
     for (const auto& key : ring->keys()) contents.keys.push_back(listingOf(*key));
@@ -88,12 +92,12 @@ std::vector<KeyListing> KeyRing::list() const {
 }
 
 ImportSummary KeyRing::importKeys(std::string_view keyData) {
-    if (isGnupgHome()) {
+    if (isGnupgHome() && !keptByGnupg()) {
         throw SdkError(kPGPError_FileOpFailed, m_folder.string() + " is a GnuPG 2 home (pubring.kbx), whose keys gpg "
                                                "keeps: import with gpg --homedir " + shellQuoted(m_folder.string()) +
                                                " --import FILE");
     }
-    const auto engine = engine::makeEngine();
+    const auto engine = engine::makeEngine(m_folder);
     const auto before = KeyRingLoader::read(*engine, m_folder);
     std::vector<std::string> known;
     for (const auto& key : before->keys()) known.push_back(key->facts.fingerprint);
@@ -134,20 +138,20 @@ ImportSummary KeyRing::importFile(const std::filesystem::path& file) {
 }
 
 KeyListing KeyRing::setOwnerTrust(std::string_view keyId, Trust trust) {
-    const auto engine = engine::makeEngine();
+    const auto engine = engine::makeEngine(m_folder);
     const std::string fingerprint = keyNamed(*KeyRingLoader::read(*engine, m_folder), keyId, m_folder)->facts.fingerprint;
-    OwnerTrust::write(m_folder, fingerprint, trust);
+    if (!engine->setOwnerTrust(fingerprint, trust)) OwnerTrust::write(m_folder, fingerprint, trust);
     const KeyRingSnapshot ring(engine->keys(), OwnerTrust::read(m_folder));
     return listingOf(*ring.byFingerprint(fingerprint));
 }
 
 KeyListing KeyRing::generate(KeyAlgorithm algorithm, std::string_view userId, const Passphrase& passphrase) {
-    const auto engine = engine::makeEngine();
+    const auto engine = engine::makeEngine(m_folder);
     engine->loadKeyRings(m_folder);
     const auto kind = algorithm == KeyAlgorithm::Rsa ? engine::NewKeyKind::Rsa : engine::NewKeyKind::Curve25519;
     const std::string fingerprint = engine->generateKey(kind, userId, secureCopy(passphrase.c_str(), passphrase.size()));
     engine->saveKeyRings(m_folder);
-    OwnerTrust::write(m_folder, fingerprint, Trust::Ultimate);
+    if (!engine->setOwnerTrust(fingerprint, Trust::Ultimate)) OwnerTrust::write(m_folder, fingerprint, Trust::Ultimate);
     const KeyRingSnapshot ring(engine->keys(), OwnerTrust::read(m_folder));
     return listingOf(*ring.byFingerprint(fingerprint));
 }

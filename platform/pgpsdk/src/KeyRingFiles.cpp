@@ -22,7 +22,8 @@ KeyRingFiles::Stamp KeyRingFiles::stampOf(const std::filesystem::path& path) {
 KeyRingFiles KeyRingFiles::of(const std::filesystem::path& folder) {
     KeyRingFiles files;
     files.m_folder = folder;
-    for (const char* name : {"pubring.kbx", "pubring.gpg", "secring.gpg", "ownertrust.txt", "private-keys-v1.d"}) {
+    for (const char* name : {"pubring.kbx", "pubring.gpg", "secring.gpg", "ownertrust.txt", "private-keys-v1.d",
+                             "trustdb.gpg"}) {
         files.m_stamps.push_back(stampOf(folder / name));
     }
     std::vector<std::filesystem::path> secretKeyFiles;

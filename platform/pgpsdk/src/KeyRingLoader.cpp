@@ -26,7 +26,9 @@ std::shared_ptr<const KeyRingSnapshot> KeyRingLoader::read(engine::OpenPgpEngine
     std::error_code error;
     // gpg keeps the owner trust in trustdb.gpg, which is not read here; without it, the user's own
     // keys, and all they certified, look like strangers'.
-    if (std::filesystem::exists(folder / "trustdb.gpg", error) && !std::filesystem::exists(folder / "ownertrust.txt", error)) {
+    const bool gpgTrust = !contents.keys.empty() && contents.keys.front().ownerTrust.has_value();
+    if (!gpgTrust && std::filesystem::exists(folder / "trustdb.gpg", error) &&
+        !std::filesystem::exists(folder / "ownertrust.txt", error)) {
         notices.push_back("the owner trust in " + (folder / "trustdb.gpg").string() + " is not read here; export it "
                           "once: gpg --homedir " + shellQuoted(folder.string()) + " --export-ownertrust > " +
                           shellQuoted((folder / "ownertrust.txt").string()));

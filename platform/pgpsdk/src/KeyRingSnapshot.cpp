@@ -3,7 +3,8 @@
 // certification by a fully trusted introducer (or an own key) whose key is itself valid, marginal
 // when only marginally trusted introducers certified it; the user IDs of revoked, expired and
 // broken keys, and revoked or unsigned user IDs, are invalid; everything else is unknown. A key
-// is as valid as its best user ID.
+// is as valid as its best user ID. An engine with a trust model of its own (GnuPG's) gives the
+// validity of each user ID, and that stands.
 #include "KeyRingSnapshot.h"
 
 #include <algorithm>
@@ -34,8 +35,8 @@ KeyRingSnapshot::KeyRingSnapshot(std::vector<engine::KeyFacts> keys, const Owner
     for (engine::KeyFacts& facts : keys) {
         auto key = std::make_unique<PGPKey>();
         for (const auto& uid : facts.userIds) key->userIds.push_back({emailOf(uid.text)});
-        key->ownerTrust = trust.trustOf(facts.fingerprint);
-        key->disabled = trust.disabled(facts.fingerprint);
+        key->ownerTrust = facts.ownerTrust.value_or(trust.trustOf(facts.fingerprint));
+        key->disabled = facts.ownerTrust ? facts.disabled : trust.disabled(facts.fingerprint);
         key->facts = std::move(facts);
         m_keys.push_back(std::move(key));
     }
@@ -56,6 +57,10 @@ PGPKey* KeyRingSnapshot::byKeyId(const std::string& keyId) const noexcept {
 void KeyRingSnapshot::computeValidity() {
     for (auto& key : m_keys) {
         for (std::size_t i = 0; i < key->userIds.size(); ++i) {
+            if (const auto& given = key->facts.userIds[i].validity) {
+                key->userIds[i].validity = *given;
+                continue;
+            }
             const bool counts = countsAtAll(*key, key->facts.userIds[i]);
             key->userIds[i].validity = !counts          ? kPGPValidity_Invalid
                                        : key->axiomatic() ? kPGPValidity_Complete
@@ -69,7 +74,7 @@ void KeyRingSnapshot::computeValidity() {
             if (key->axiomatic()) continue;
             for (std::size_t i = 0; i < key->userIds.size(); ++i) {
                 const engine::UserIdFacts& uid = key->facts.userIds[i];
-                if (!countsAtAll(*key, uid)) continue;
+                if (uid.validity || !countsAtAll(*key, uid)) continue;
                 const PGPValidity validity = certifiedValidity(*key, uid);
                 if (validity > key->userIds[i].validity) {
                     key->userIds[i].validity = validity;

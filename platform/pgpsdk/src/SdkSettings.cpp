@@ -16,6 +16,7 @@ std::filesystem::path configuredFolder;
 std::shared_ptr<DialogProvider> configuredProvider;
 std::shared_ptr<const ReportSink> configuredSink;
 std::atomic<std::size_t> ceiling{kDefaultDecodedOutputCeiling};
+std::atomic<EngineChoice> chosenEngine{EngineChoice::Automatic};
 thread_local std::string lastMessage;
 
 }  // namespace
@@ -33,6 +34,20 @@ std::filesystem::path keyRingFolder() {
     if (const char* home = std::getenv("GNUPGHOME"); home != nullptr && *home != '\0') return home;
     const char* user = std::getenv("HOME");
     return std::filesystem::path(user ? user : "") / ".gnupg";
+}
+
+void setEngineChoice(EngineChoice choice) {
+    chosenEngine = choice;
+}
+
+EngineChoice engineChoice() {
+    return chosenEngine;
+}
+
+bool isGnupgHome(const std::filesystem::path& folder) {
+    std::error_code error;
+    return std::filesystem::exists(folder / "pubring.kbx", error) ||
+           std::filesystem::is_directory(folder / "private-keys-v1.d", error);
 }
 
 void setDialogProvider(std::shared_ptr<DialogProvider> provider) {

@@ -72,8 +72,11 @@ public:
     explicit KeyRing(std::filesystem::path folder);
 
     const std::filesystem::path& folder() const noexcept { return m_folder; }
-    // A GnuPG 2 home (pubring.kbx): gpg reads none of the files an import would write.
+    // A GnuPG 2 home (pubring.kbx or private-keys-v1.d).
     bool isGnupgHome() const;
+    // Its keys are read and changed through gpg (GnuPG's engine reads the folder): imports and
+    // owner trust go into gpg's own files, and nothing is written beside them.
+    bool keptByGnupg() const;
 
     // The keys of the folder, in key ring order. A missing folder has no keys.
     KeyRingContents contents() const;
@@ -82,14 +85,15 @@ public:
     // Imports armoured or binary OpenPGP keys (public or secret) and writes pubring.gpg and
     // secring.gpg, keeping every key the folder had; creates the folder (mode 0700) if needed.
     // A secret key imported is not the user's own until setOwnerTrust says so. Refused for a
-    // GnuPG 2 home.
+    // GnuPG 2 home that is not kept by gpg (librnp chosen by hand).
     ImportSummary importKeys(std::string_view keyData);
     // The same for a file; an empty file or one that holds no keys is refused with a message
     // that says so.
     ImportSummary importFile(const std::filesystem::path& file);
 
     // Sets the owner trust of the key with this key ID ("0x" optional, 16 hex digits) or
-    // fingerprint (40 hex digits) in ownertrust.txt; returns the key as it is now listed.
+    // fingerprint (40 hex digits) in ownertrust.txt, or in gpg's trust database where gpg keeps
+    // the folder; returns the key as it is now listed.
     KeyListing setOwnerTrust(std::string_view keyId, Trust trust);
 
     // Generates a key pair with one user ID, protected by passphrase (unprotected when it is

@@ -17,6 +17,15 @@ namespace pgpsdk {
 void setKeyRingFolder(const std::filesystem::path& folder);
 std::filesystem::path keyRingFolder();
 
+// Which OpenPGP engine reads a key ring folder. Automatic: GnuPG (through GPGME, gpg and its
+// agent) for a GnuPG home, one with pubring.kbx or private-keys-v1.d; librnp for a folder of
+// pubring.gpg and secring.gpg. Either may be chosen for every folder by hand.
+enum class EngineChoice { Automatic, Gnupg, Rnp };
+void setEngineChoice(EngineChoice choice);
+EngineChoice engineChoice();
+// Whether a folder is a GnuPG home (pubring.kbx or private-keys-v1.d in it).
+bool isGnupgHome(const std::filesystem::path& folder);
+
 // Unset: every dialog is cancelled.
 void setDialogProvider(std::shared_ptr<DialogProvider> provider);
 std::shared_ptr<DialogProvider> dialogProvider();

@@ -1,6 +1,7 @@
 // What crosses the engine seam: key facts read from the key rings, and the requests and results
 // of encoding and decoding. Plain data; no engine handle leaks through it. Validity and owner
-// trust are not the engine's: the layer computes them from these facts (KeyRingSnapshot).
+// trust are the layer's (KeyRingSnapshot computes them from these facts), unless the engine keeps
+// a trust model of its own: then it hands over its owner trust and validity, and they stand.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "SecureBytes.h"
+#include "pgpsdk/KeyRing.h"
 
 namespace pgpsdk::engine {
 
@@ -30,6 +32,7 @@ struct UserIdFacts {
     bool revoked = false;
     bool valid = false;                  // carries a valid self-signature
     std::vector<Certification> certifications;   // by other keys, self-signatures excluded
+    std::optional<int> validity;         // kPGPValidity_..., from an engine with its own trust model
 };
 
 // The facts that the primary key and each subkey have alike.
@@ -50,6 +53,9 @@ struct KeyFacts {
     std::vector<UserIdFacts> userIds;    // in key order
     std::uint32_t created = 0;
     int signingHash = 0;                 // the OpenPGP hash number a signature by this key uses
+    // From an engine with its own trust model (then every user ID has its validity too).
+    std::optional<Trust> ownerTrust;
+    bool disabled = false;
 };
 
 struct LoadedKeyRings {

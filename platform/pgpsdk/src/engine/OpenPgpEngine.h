@@ -23,8 +23,12 @@ public:
     virtual std::vector<KeyFacts> keys() = 0;
     // Imports keys (armoured or binary, public or secret): each key the data held.
     virtual std::vector<ImportedKey> importKeys(std::span<const std::uint8_t> data) = 0;
-    // Writes the loaded keys to pubring.gpg and secring.gpg in folder.
+    // Writes the loaded keys to the folder's key ring files, where the engine does not keep them
+    // there itself.
     virtual void saveKeyRings(const std::filesystem::path& folder) = 0;
+    // Gives a key owner trust in the engine's own trust model; false when it keeps none (the
+    // layer's ownertrust.txt holds it then).
+    virtual bool setOwnerTrust(const std::string& fingerprint, Trust trust) = 0;
     // Generates a key pair; returns its fingerprint.
     virtual std::string generateKey(NewKeyKind kind, std::string_view userId, const SecureBytes& passphrase) = 0;
 
@@ -39,6 +43,10 @@ public:
     virtual DecodeResult decode(const DecodeRequest& request, PassphraseSource& passphrases) = 0;
 };
 
-std::unique_ptr<OpenPgpEngine> makeEngine();
+// The engine for a key ring folder: over GnuPG for a GnuPG home (pubring.kbx or
+// private-keys-v1.d in it), over librnp for other folders, unless setEngineChoice decided.
+std::unique_ptr<OpenPgpEngine> makeEngine(const std::filesystem::path& folder);
+// Whether makeEngine gives the GnuPG engine for this folder.
+bool gnupgEngineFor(const std::filesystem::path& folder);
 
 }  // namespace pgpsdk::engine

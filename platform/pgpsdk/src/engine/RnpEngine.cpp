@@ -633,6 +633,10 @@ void RnpEngine::saveKeyRings(const fs::path& folder) {
     if (secretKeys > 0) saveRing(m_ffi.get(), folder / "secring.gpg", RNP_LOAD_SAVE_SECRET_KEYS);
 }
 
+bool RnpEngine::setOwnerTrust(const std::string&, Trust) {
+    return false;
+}
+
 std::string RnpEngine::generateKey(NewKeyKind kind, std::string_view userId, const SecureBytes& passphrase) {
     const std::string uid(userId);
     const SecureBytes password = terminated(passphrase);
@@ -887,10 +891,6 @@ DecodeResult RnpEngine::decodeConventional(const DecodeRequest& request, Passphr
         if (run.decrypted() || !wrongPassphrase(run.executed)) return finished(std::move(run));
     }
     throw SdkError(kPGPError_BadPassphrase, "wrong passphrase, three times");
-}
-
-std::unique_ptr<OpenPgpEngine> makeEngine() {
-    return std::make_unique<RnpEngine>();
 }
 
 }  // namespace pgpsdk::engine

@@ -18,6 +18,7 @@ public:
     std::vector<KeyFacts> keys() override;
     std::vector<ImportedKey> importKeys(std::span<const std::uint8_t> data) override;
     void saveKeyRings(const std::filesystem::path& folder) override;
+    bool setOwnerTrust(const std::string& fingerprint, Trust trust) override;
     std::string generateKey(NewKeyKind kind, std::string_view userId, const SecureBytes& passphrase) override;
     bool unlock(const std::string& fingerprint, KeyPurpose purpose, const SecureBytes& passphrase) override;
     void lockAll() override;
