@@ -57,6 +57,20 @@ std::string makeCertifyOnlyKey(const TestHome& home, const std::string& userId, 
     return fingerprint;
 }
 
+// The lines the layer reports while it lives; the sink goes with it, also when an assertion
+// ends the test early, so that no later test reports into a test's finished frame.
+class ReportedLines {
+public:
+    ReportedLines() {
+        setReportSink([this](const std::string& line) { lines.push_back(line); });
+    }
+    ~ReportedLines() { setReportSink(nullptr); }
+    ReportedLines(const ReportedLines&) = delete;
+    ReportedLines& operator=(const ReportedLines&) = delete;
+
+    std::vector<std::string> lines;
+};
+
 void revoke(const TestHome& home, const std::string& fingerprint) {
     // gpg keeps a revocation certificate for each new key, its armour line disarmed by a colon.
     std::string certificate = readFile(home.path() / "openpgp-revocs.d" / (fingerprint + ".rev"));
@@ -75,8 +89,8 @@ TEST(GnupgHome, UnreadableSecretKeysAreReportedAndTheRestWorks) {
     home.exportOwnerTrust();
     const GpgResult toGina = home.gpg({"--armor", "--recipient", gina, "--encrypt"}, "For Gina.\n");
 
-    std::vector<std::string> reported;
-    setReportSink([&](const std::string& line) { reported.push_back(line); });
+    ReportedLines reportedLines;
+    std::vector<std::string>& reported = reportedLines.lines;
     SdkSession session(home.path());
     EXPECT_TRUE(session.openKeyRings());
     EXPECT_TRUE(session.openKeyRings());
@@ -111,7 +125,6 @@ TEST(GnupgHome, UnreadableSecretKeysAreReportedAndTheRestWorks) {
               std::string::npos)
         << reported[0];
     EXPECT_NE(reported[1].find("cannot be read"), std::string::npos) << reported[1];
-    setReportSink(nullptr);
 
     KeySetPtr hugoKeys = session.findKeys({"hugo@example.org"});
     const Encoded signature = session.sign("data\r\n", session.firstKey(hugoKeys.get()), kPass, true, false);
@@ -274,8 +287,8 @@ TEST_F(Validity, BatchRecipientsAreTheValidUserIdsOfEachAddress) {
     SdkSession session(home().path());
     setDialogProvider(std::make_shared<BatchDialogs>(GivenAnswers{}));
     session.openKeyRings();   // read now: the line about its unreadable secret keys is not counted
-    std::vector<std::string> reported;
-    setReportSink([&](const std::string& line) { reported.push_back(line); });
+    ReportedLines reportedLines;
+    std::vector<std::string>& reported = reportedLines.lines;
     const struct {
         std::vector<std::string> emails;
         PGPError result;
@@ -308,7 +321,6 @@ TEST_F(Validity, BatchRecipientsAreTheValidUserIdsOfEachAddress) {
             }
         }
     }
-    setReportSink(nullptr);
 }
 
 TEST_F(Validity, RevokedExpiredAndEmptyHaveErrorsOfTheirOwn) {
