@@ -1,0 +1,37 @@
+// Mails no mail program writes, made by the tests themselves: nesting and lengths far beyond real
+// mail, NUL bytes, boundaries that clash or never close. Each is a whole mail from Alice to Bob,
+// so that the composer's jobs can take it as a draft too.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace hostile::test {
+
+// The size of the largest mails: 100 MiB, or 20 MiB under AddressSanitizer, whose shadow memory
+// and slower code would make the full size take minutes.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr std::size_t kLargeMail = std::size_t{20} << 20;
+#else
+inline constexpr std::size_t kLargeMail = std::size_t{100} << 20;
+#endif
+
+struct HostileMail {
+    const char* name;              // a test name: letters and digits only
+    std::function<std::string()> make;
+};
+
+// Tests print a case by its name.
+inline void PrintTo(const HostileMail& mail, std::ostream* out) { *out << mail.name; }
+
+// The cases that stay within a few MiB (the 10 MiB lines excepted), and those of kLargeMail.
+const std::vector<HostileMail>& smallHostileMails();
+const std::vector<HostileMail>& largeHostileMails();
+
+// The header fields every case starts with.
+std::string hostileHeader();
+
+}  // namespace hostile::test
