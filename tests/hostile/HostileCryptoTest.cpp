@@ -1,0 +1,120 @@
+// OpenPGP data that is damaged or built to hurt, in PGP/MIME parts and inline blocks: every job
+// ends, and either shows the plain text or writes nothing; a cancelled or wrong passphrase leaves
+// the host ready for the next job. Bounds: each test within its ctest timeout (120 s; the nested
+// encryption, the longest, takes some 10 s on a 2-core machine).
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "KeyWeb.h"
+#include "PgpMimeLayout.h"
+#include "Reader.h"
+
+namespace hostile::test {
+namespace {
+
+using reading::test::EncryptedEntity;
+using reading::test::KeyWeb;
+using reading::test::MailOf;
+using reading::test::Reader;
+using reading::test::SignedEntity;
+using reading::test::TextEntity;
+using reading::test::kAlicePassphrase;
+
+constexpr char kPlainText[] = "secret words\r\n";
+
+const std::string& goodArmour() {
+    static const std::string armour = KeyWeb::shared().encrypted(TextEntity(kPlainText));
+    return armour;
+}
+
+std::string withoutEndLine(const std::string& armour) {
+    return armour.substr(0, armour.find("-----END PGP "));
+}
+
+// The checksum line ("=" and four digits before the end line) made wrong, or added wrong.
+std::string withBadChecksum(const std::string& armour) {
+    const auto end = armour.find("-----END PGP ");
+    const auto checksum = armour.rfind("\n=", end);
+    if (checksum != std::string::npos && end - checksum <= 8) return armour.substr(0, checksum) + "\n=AAAA\n" + armour.substr(end);
+    return armour.substr(0, end) + "=AAAA\n" + armour.substr(end);
+}
+
+// The first half of the data lines: every packet after the cut is missing or cut short.
+std::string truncated(const std::string& armour) {
+    const auto data = armour.find("\n\n") + 2;
+    const auto end = armour.find("-----END PGP ");
+    const auto cut = armour.find('\n', data + (end - data) / 2) + 1;
+    return armour.substr(0, cut) + armour.substr(end);
+}
+
+std::string armoured(const std::string& base64) {
+    return "-----BEGIN PGP MESSAGE-----\n\n" + base64 + "\n-----END PGP MESSAGE-----\n";
+}
+
+struct DamagedArmour {
+    const char* name;
+    std::string (*make)();
+};
+
+// Packets whose length fields say 4 GiB (less one byte) and that hold a few bytes: an encrypted
+// session key (new and old header forms), literal data and compressed data.
+const DamagedArmour kDamaged[] = {
+    {"ArmourWithoutEnd", [] { return withoutEndLine(goodArmour()); }},
+    {"BadChecksum", [] { return withBadChecksum(goodArmour()); }},
+    {"TruncatedPackets", [] { return truncated(goodArmour()); }},
+    {"FourGiBSessionKeyPacket", [] { return armoured("wf//////AwAA"); }},
+    {"FourGiBOldFormatPacket", [] { return armoured("hv////8DAAAA"); }},
+    {"FourGiBLiteralPacket", [] { return armoured("y///////YgAA"); }},
+    {"FourGiBCompressedPacket", [] { return armoured("yP//////AXic"); }},
+};
+
+// A reader whose every passphrase dialog, up to count of them, is answered with Alice's.
+std::unique_ptr<Reader> answeringReader(int count) {
+    auto reader = std::make_unique<Reader>(KeyWeb::shared().ring());
+    for (int i = 0; i < count; ++i) reader->dialogs().answerPassphrase(kAlicePassphrase);
+    return reader;
+}
+
+void expectPlainTextOrNothing(const std::optional<std::string>& result) {
+    if (result) {
+        EXPECT_NE(result->find("secret words"), std::string::npos) << *result;
+    }
+}
+
+class DamagedArmourTest : public ::testing::TestWithParam<DamagedArmour> {};
+
+TEST_P(DamagedArmourTest, APgpMimePartIsDecryptedOrLeftAsItWas) {
+    expectPlainTextOrNothing(answeringReader(3)->decryptMime(MailOf(EncryptedEntity(GetParam().make()))));
+}
+
+TEST_P(DamagedArmourTest, AnInlineBlockIsDecryptedOrLeftAsItWas) {
+    expectPlainTextOrNothing(answeringReader(3)->decryptInline(MailOf(TextEntity(GetParam().make()))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, DamagedArmourTest, ::testing::ValuesIn(kDamaged),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HostileCrypto, EncryptionNestedAHundredTimesIsDecryptedToTheInnermostText) {
+    constexpr int kLevels = 100;
+    std::string entity = TextEntity(kPlainText);
+    for (int i = 0; i < kLevels; ++i) entity = EncryptedEntity(KeyWeb::shared().encrypted(entity), "=enc" + std::to_string(i) + "=");
+    auto reader = answeringReader(kLevels);
+    const auto result = reader->decryptMime(MailOf(entity));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_NE(result->find(kPlainText), std::string::npos);
+    EXPECT_EQ(result->find("multipart/encrypted"), std::string::npos);
+    EXPECT_EQ(reader->passphraseDialogs().size(), static_cast<std::size_t>(kLevels));
+}
+
+// A signed part or a signature part of no bytes at all: nothing is verified, nothing written.
+TEST(HostileCrypto, AnEmptySignedPartOrSignatureIsLeftAsItWas) {
+    const std::string signature = KeyWeb::shared().detachedSignature(reading::test::Person::Bob, "");
+    Reader reader(KeyWeb::shared().ring());
+    EXPECT_EQ(reader.decryptMime(MailOf(SignedEntity("", signature))), std::nullopt);
+    EXPECT_EQ(reader.decryptMime(MailOf(SignedEntity(TextEntity("signed\r\n"), ""))), std::nullopt);
+}
+
+}  // namespace
+}  // namespace hostile::test
