@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "HostileMails.h"
 #include "KeyWeb.h"
 #include "PgpMimeLayout.h"
 #include "Reader.h"
@@ -49,10 +50,6 @@ std::string truncated(const std::string& armour) {
     return armour.substr(0, cut) + armour.substr(end);
 }
 
-std::string armoured(const std::string& base64) {
-    return "-----BEGIN PGP MESSAGE-----\n\n" + base64 + "\n-----END PGP MESSAGE-----\n";
-}
-
 struct DamagedArmour {
     const char* name;
     std::string (*make)();
@@ -64,10 +61,10 @@ const DamagedArmour kDamaged[] = {
     {"ArmourWithoutEnd", [] { return withoutEndLine(goodArmour()); }},
     {"BadChecksum", [] { return withBadChecksum(goodArmour()); }},
     {"TruncatedPackets", [] { return truncated(goodArmour()); }},
-    {"FourGiBSessionKeyPacket", [] { return armoured("wf//////AwAA"); }},
-    {"FourGiBOldFormatPacket", [] { return armoured("hv////8DAAAA"); }},
-    {"FourGiBLiteralPacket", [] { return armoured("y///////YgAA"); }},
-    {"FourGiBCompressedPacket", [] { return armoured("yP//////AXic"); }},
+    {"FourGiBSessionKeyPacket", [] { return armouredPacket("MESSAGE", "wf//////AwAA"); }},
+    {"FourGiBOldFormatPacket", [] { return armouredPacket("MESSAGE", "hv////8DAAAA"); }},
+    {"FourGiBLiteralPacket", [] { return armouredPacket("MESSAGE", "y///////YgAA"); }},
+    {"FourGiBCompressedPacket", [] { return armouredPacket("MESSAGE", "yP//////AXic"); }},
 };
 
 // A reader whose every passphrase dialog, up to count of them, is answered with Alice's.

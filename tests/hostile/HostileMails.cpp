@@ -79,7 +79,36 @@ std::string innerWithoutClosing() {
            "\r\n--i\r\n\r\ninner\r\n--o\r\n\r\nouter\r\n--o--\r\n";
 }
 
+std::string mixedOf(const std::string& part, int count) {
+    std::string mail = hostileHeader() + multipartField("m") + kCrLf;
+    for (int i = 0; i < count; ++i) mail += "--m\r\n" + part + kCrLf;
+    return mail + "--m--\r\n";
+}
+
+// Parts that look like PGP/MIME and hold a packet that says it is 4 GiB long.
+std::string encryptedParts(int count) {
+    return mixedOf("Content-Type: multipart/encrypted; boundary=e\r\n\r\n--e\r\nContent-Type: application/pgp-encrypted\r\n\r\n"
+                   "Version: 1\r\n--e\r\nContent-Type: application/octet-stream\r\n\r\n" + armouredPacket("MESSAGE") + "--e--",
+                   count);
+}
+
+std::string signedParts(int count) {
+    return mixedOf("Content-Type: multipart/signed; boundary=s\r\n\r\n--s\r\nContent-Type: text/plain\r\n\r\nhi\r\n--s\r\n"
+                   "Content-Type: application/pgp-signature\r\n\r\n" + armouredPacket("SIGNATURE") + "--s--",
+                   count);
+}
+
+std::string inlineBlocks(int count) {
+    std::string body;
+    for (int i = 0; i < count; ++i) body += armouredPacket("MESSAGE");
+    return plainMail(body);
+}
+
 }  // namespace
+
+std::string armouredPacket(const std::string& kind, const std::string& base64) {
+    return "-----BEGIN PGP " + kind + "-----\r\n\r\n" + base64 + "\r\n-----END PGP " + kind + "-----\r\n";
+}
 
 std::string hostileHeader() {
     return "From: Alice <alice@example.org>\r\nTo: Bob <bob@example.org>\r\nSubject: hostile\r\nMIME-Version: 1.0\r\n";
@@ -97,6 +126,9 @@ const std::vector<HostileMail>& smallHostileMails() {
         {"RepeatedBoundary", repeatedBoundary},
         {"NoClosingDelimiterAtAnyLevel", [] { return nestedMultiparts(200, false); }},
         {"InnerMultipartWithoutItsClosingLine", innerWithoutClosing},
+        {"TenThousandEncryptedParts", [] { return encryptedParts(10000); }},
+        {"TenThousandSignedParts", [] { return signedParts(10000); }},
+        {"TenThousandInlineBlocks", [] { return inlineBlocks(10000); }},
     };
     return mails;
 }

@@ -31,6 +31,11 @@ inline void PrintTo(const HostileMail& mail, std::ostream* out) { *out << mail.n
 const std::vector<HostileMail>& smallHostileMails();
 const std::vector<HostileMail>& largeHostileMails();
 
+// An armoured block of the kind ("MESSAGE", "SIGNATURE") holding the packets of base64; by default
+// one encrypted session key packet whose length field says 4 GiB (less one byte) and that holds
+// three bytes.
+std::string armouredPacket(const std::string& kind, const std::string& base64 = "wf//////AwAA");
+
 // The header fields every case starts with.
 std::string hostileHeader();
 
