@@ -48,9 +48,8 @@ std::string repeatedLines(const std::string& line, std::size_t size) {
 }
 
 std::string longLines() {
-    const std::size_t length = std::size_t{10} << 20;
-    return hostileHeader() + "X-Long: " + std::string(length, 'h') + "\r\nContent-Type: text/plain\r\n\r\n" +
-           std::string(length, 'b') + kCrLf;
+    return hostileHeader() + "X-Long: " + std::string(kLongLine, 'h') + "\r\nContent-Type: text/plain\r\n\r\n" +
+           std::string(kLongLine, 'b') + kCrLf;
 }
 
 std::string nulBytes() {
@@ -119,7 +118,7 @@ const std::vector<HostileMail>& smallHostileMails() {
         {"TenThousandNestedMultiparts", [] { return nestedMultiparts(10000, true); }},
         {"HundredThousandSiblingParts", [] { return siblings(100000); }},
         {"ThousandNestedEmbeddedMails", [] { return embeddedMails(1000); }},
-        {"TenMiBHeaderAndBodyLines", longLines},
+        {"LongHeaderAndBodyLines", longLines},
         {"NulBytesInHeadersAndBodies", nulBytes},
         {"EmptyBoundary", emptyBoundary},
         {"BoundaryThatPrefixesAnother", prefixBoundary},

@@ -11,12 +11,16 @@
 
 namespace hostile::test {
 
-// The size of the largest mails: 100 MiB, or 20 MiB under AddressSanitizer, whose shadow memory
-// and slower code would make the full size take minutes.
+// The size of the largest mails, 100 MiB, and of the longest lines, 10 MiB; under
+// AddressSanitizer, whose shadow memory and slower code would make them take minutes, 20 MiB and
+// 2 MiB. (The host's GMime parser grows a long header line's buffer step by step; where realloc
+// cannot grow in place, as under AddressSanitizer, a 10 MiB line costs half a minute.)
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr std::size_t kLargeMail = std::size_t{20} << 20;
+inline constexpr std::size_t kLongLine = std::size_t{2} << 20;
 #else
 inline constexpr std::size_t kLargeMail = std::size_t{100} << 20;
+inline constexpr std::size_t kLongLine = std::size_t{10} << 20;
 #endif
 
 struct HostileMail {
@@ -27,7 +31,7 @@ struct HostileMail {
 // Tests print a case by its name.
 inline void PrintTo(const HostileMail& mail, std::ostream* out) { *out << mail.name; }
 
-// The cases that stay within a few MiB (the 10 MiB lines excepted), and those of kLargeMail.
+// The cases that stay within a few MiB (the long lines excepted), and those of kLargeMail.
 const std::vector<HostileMail>& smallHostileMails();
 const std::vector<HostileMail>& largeHostileMails();
 
