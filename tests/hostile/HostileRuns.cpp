@@ -17,9 +17,14 @@ namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr long kSanitizerKiB = 1L << 20;
+constexpr bool kAddressSpaceCanBeLimited = false;  // the sanitizer reserves terabytes
 #else
 constexpr long kSanitizerKiB = 0;
+constexpr bool kAddressSpaceCanBeLimited = true;
 #endif
+
+// Address space that threads' stacks and the allocator's arenas reserve without using it.
+constexpr long kReservedKiB = 256 * 1024;
 
 long memoryBoundKiB(const std::string& mail) {
     return static_cast<long>(mail.size() / 1024) * 10 + 256 * 1024 + kSanitizerKiB;
@@ -37,8 +42,12 @@ void expectEveryCommandToEndCleanly(const std::string& mail) {
         const bool reading = std::string_view(command) == "tree";
         std::vector<std::string> args{B2HOST_PROGRAM, "--homedir", ring.string(), "--batch", command, "--in", in.string()};
         if (!reading) args.insert(args.end(), {"--out", out.string()});
+        if (kAddressSpaceCanBeLimited) {
+            args.insert(args.begin(), {"/usr/bin/prlimit", "--as=" + std::to_string((memoryBoundKiB(mail) + kReservedKiB) * 1024), "--"});
+        }
         const auto run = testsupport::ProgramRun::of(args);
         EXPECT_EQ(run.signal, 0) << run.err;
+        EXPECT_EQ(run.err.find("bad_alloc"), std::string::npos) << run.err;
         EXPECT_EQ(run.status, reading ? 0 : 1) << run.err;
         EXPECT_FALSE(std::filesystem::exists(out));
         EXPECT_LE(run.peakKiB, memoryBoundKiB(mail));
