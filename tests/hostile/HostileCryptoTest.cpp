@@ -1,9 +1,13 @@
 // OpenPGP data that is damaged or built to hurt, in PGP/MIME parts and inline blocks: every job
 // ends, and either shows the plain text or writes nothing; a cancelled or wrong passphrase leaves
 // the host ready for the next job. Bounds: each test within its ctest timeout (120 s; the nested
-// encryption, the longest, takes some 10 s on a 2-core machine).
+// encryption, the longest, takes some 10 s on a 2-core machine); a damaged block's decoding within
+// 1 GiB more address space than the process had (AddressSpaceLimit).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -67,6 +71,29 @@ const DamagedArmour kDamaged[] = {
     {"FourGiBCompressedPacket", [] { return armouredPacket("MESSAGE", "yP//////AXic"); }},
 };
 
+// For its life, the process may map at most 1 GiB more than it has mapped: a decoder that took a
+// packet's length of 4 GiB at its word and asked for that much would be refused. Not under
+// AddressSanitizer, which reserves terabytes of address space.
+class AddressSpaceLimit {
+public:
+    AddressSpaceLimit() {
+        ::getrlimit(RLIMIT_AS, &m_old);
+#if !defined(__SANITIZE_ADDRESS__)
+        std::ifstream statm("/proc/self/statm");
+        rlim_t pages = 0;
+        statm >> pages;
+        const rlimit limit{pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 30), m_old.rlim_max};
+        ::setrlimit(RLIMIT_AS, &limit);
+#endif
+    }
+    ~AddressSpaceLimit() { ::setrlimit(RLIMIT_AS, &m_old); }
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+
+private:
+    rlimit m_old{};
+};
+
 // A reader whose every passphrase dialog, up to count of them, is answered with Alice's.
 std::unique_ptr<Reader> answeringReader(int count) {
     auto reader = std::make_unique<Reader>(KeyWeb::shared().ring());
@@ -83,11 +110,17 @@ void expectPlainTextOrNothing(const std::optional<std::string>& result) {
 class DamagedArmourTest : public ::testing::TestWithParam<DamagedArmour> {};
 
 TEST_P(DamagedArmourTest, APgpMimePartIsDecryptedOrLeftAsItWas) {
-    expectPlainTextOrNothing(answeringReader(3)->decryptMime(MailOf(EncryptedEntity(GetParam().make()))));
+    const std::string mail = MailOf(EncryptedEntity(GetParam().make()));
+    const auto reader = answeringReader(3);
+    const AddressSpaceLimit limit;
+    expectPlainTextOrNothing(reader->decryptMime(mail));
 }
 
 TEST_P(DamagedArmourTest, AnInlineBlockIsDecryptedOrLeftAsItWas) {
-    expectPlainTextOrNothing(answeringReader(3)->decryptInline(MailOf(TextEntity(GetParam().make()))));
+    const std::string mail = MailOf(TextEntity(GetParam().make()));
+    const auto reader = answeringReader(3);
+    const AddressSpaceLimit limit;
+    expectPlainTextOrNothing(reader->decryptInline(mail));
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, DamagedArmourTest, ::testing::ValuesIn(kDamaged),
