@@ -1,5 +1,6 @@
 // Finding the PGP/MIME structures of a mail, at any depth and inside the mails it carries as
 // message/rfc822 parts, and handing each to its verification or decryption.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,12 +52,34 @@ bool AnySignedPart(const BkMail&) {
     return true;
 }
 
+// How often each encrypted part has failed in this run. A part is tried once more after a later
+// success (a cancelled passphrase, say, may be answered then), but not after every one: a mail of
+// many parts that fail and many that succeed would cost a decode for each pair.
+using Failures = std::map<const BkMail*, unsigned>;
+constexpr unsigned kTriesPerPart = 2;
+
+// Only the parts still in the tree are kept: a decryption or a verification deletes parts, and a
+// part made later may take the address of one of them. Called before a search's parts are tried,
+// when every part made since the last call is in the tree (if it is an encrypted part at all).
+void KeepPartsInTree(Failures& failures, const Parts& parts) {
+    Failures kept;
+    for (const BkMail* part : parts) {
+        if (const auto it = failures.find(part); it != failures.end()) kept.insert(*it);
+    }
+    failures.swap(kept);
+}
+
 // Tries the encrypted parts in document order until one is decrypted; false when none was.
 // Each call searches afresh: a decryption may have brought new encrypted parts to light, and a
-// part that failed before (a cancelled passphrase, say) is tried again after every success.
-bool DecryptNextPart(Tavik& engine, BkMail& mail, HWND window, PGPContextRef context) {
-    for (BkMail* part : FindAll(mail, "multipart", "encrypted")) {
+// part that failed before is tried again after a success, up to kTriesPerPart times in all.
+bool DecryptNextPart(Tavik& engine, BkMail& mail, HWND window, PGPContextRef context, Failures& failures) {
+    const Parts parts = FindAll(mail, "multipart", "encrypted");
+    KeepPartsInTree(failures, parts);
+    for (BkMail* part : parts) {
+        unsigned& failed = failures[part];
+        if (failed == kTriesPerPart) continue;
         if (engine.DecryptEncrypted(part, window, context)) return true;
+        ++failed;
     }
     return false;
 }
@@ -105,12 +128,13 @@ bool Tavik::DecryptMessage(BkMail* mail, HWND window, PGPContextRef context, uns
 
 bool Tavik::DecryptParts(BkMail* mail, HWND window, PGPContextRef context) {
     bool result = false;
+    Failures failures;
     for (;;) {
         // A signature is checked over the bytes as they arrived: a signed part whose content
         // holds an encrypted part is verified before that part is decrypted, which would change
         // what the signature covers. Its encrypted part is still found by the next search.
         if (VerifySignedParts(*this, *mail, window, context, &SignsEncryptedContent)) result = true;
-        if (!DecryptNextPart(*this, *mail, window, context)) break;
+        if (!DecryptNextPart(*this, *mail, window, context, failures)) break;
         result = true;
     }
     // Decryption comes before the other signatures, so that a signed mail that was encrypted as a

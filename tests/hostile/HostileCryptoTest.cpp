@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "HostileMails.h"
 #include "KeyWeb.h"
@@ -136,6 +137,32 @@ TEST(HostileCrypto, EncryptionNestedAHundredTimesIsDecryptedToTheInnermostText) 
     EXPECT_NE(result->find(kPlainText), std::string::npos);
     EXPECT_EQ(result->find("multipart/encrypted"), std::string::npos);
     EXPECT_EQ(reader->passphraseDialogs().size(), static_cast<std::size_t>(kLevels));
+}
+
+// Parts whose dialog is cancelled, then as many that are decrypted: each cancelled part is asked
+// for once more after the first success, not after every one, so the dialogs are 3 per pair
+// instead of one per cancelled part per success.
+TEST(HostileCrypto, PartsThatFailAreNotTriedAgainAfterEverySuccess) {
+    constexpr int kPairs = 50;
+    std::vector<std::string> parts;
+    for (int i = 0; i < 2 * kPairs; ++i) {
+        parts.push_back(EncryptedEntity(KeyWeb::shared().encrypted(TextEntity("part " + std::to_string(i) + "\r\n")),
+                                        "=enc" + std::to_string(i) + "="));
+    }
+    Reader reader(KeyWeb::shared().ring());
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < kPairs; ++i) reader.dialogs().cancelPassphrase();
+        reader.dialogs().answerPassphrase(kAlicePassphrase);
+    }
+    for (int i = 2; i < kPairs; ++i) reader.dialogs().answerPassphrase(kAlicePassphrase);
+
+    const auto result = reader.decryptMime(MailOf(reading::test::MixedEntity(parts)));
+    ASSERT_TRUE(result.has_value());
+    for (int i = 0; i < 2 * kPairs; ++i) {
+        EXPECT_EQ(result->find(parts[i]) != std::string::npos, i < kPairs) << i;
+        EXPECT_EQ(result->find("part " + std::to_string(i) + "\r\n") != std::string::npos, i >= kPairs) << i;
+    }
+    EXPECT_EQ(reader.passphraseDialogs().size(), static_cast<std::size_t>(3 * kPairs));
 }
 
 // A signed part or a signature part of no bytes at all: nothing is verified, nothing written.
