@@ -52,52 +52,59 @@ bool AnySignedPart(const BkMail&) {
     return true;
 }
 
-// How often each encrypted part has failed in this run. A part is tried once more after a later
-// success (a cancelled passphrase, say, may be answered then), but not after every one: a mail of
-// many parts that fail and many that succeed would cost a decode for each pair.
-using Failures = std::map<const BkMail*, unsigned>;
-constexpr unsigned kTriesPerPart = 2;
+// How often each part has been tried in this run and not handled. An encrypted part is tried once
+// more after a later success (a cancelled passphrase, say, may be answered then), and a signed part
+// over encrypted content once before each decryption, but neither after every one: a mail of many
+// parts that fail and many that succeed would cost a decode for each pair.
+using Tries = std::map<const BkMail*, unsigned>;
+constexpr unsigned kTriesPerEncryptedPart = 2;
 
 // Only the parts still in the tree are kept: a decryption or a verification deletes parts, and a
-// part made later may take the address of one of them. Called before a search's parts are tried,
-// when every part made since the last call is in the tree (if it is an encrypted part at all).
-void KeepPartsInTree(Failures& failures, const Parts& parts) {
-    Failures kept;
+// part made later may take the address of one of them. Called after each search, when every part
+// made since the last call is in the tree (if it is a part of the kind searched for at all).
+void KeepPartsInTree(Tries& tries, const Parts& parts) {
+    Tries kept;
     for (const BkMail* part : parts) {
-        if (const auto it = failures.find(part); it != failures.end()) kept.insert(*it);
+        if (const auto it = tries.find(part); it != tries.end()) kept.insert(*it);
     }
-    failures.swap(kept);
+    tries.swap(kept);
 }
 
 // Tries the encrypted parts in document order until one is decrypted; false when none was.
 // Each call searches afresh: a decryption may have brought new encrypted parts to light, and a
-// part that failed before is tried again after a success, up to kTriesPerPart times in all.
-bool DecryptNextPart(Tavik& engine, BkMail& mail, HWND window, PGPContextRef context, Failures& failures) {
+// part that failed before is tried again after a success, up to kTriesPerEncryptedPart times.
+bool DecryptNextPart(Tavik& engine, BkMail& mail, HWND window, PGPContextRef context, Tries& failures) {
     const Parts parts = FindAll(mail, "multipart", "encrypted");
     KeepPartsInTree(failures, parts);
     for (BkMail* part : parts) {
         unsigned& failed = failures[part];
-        if (failed == kTriesPerPart) continue;
+        if (failed == kTriesPerEncryptedPart) continue;
         if (engine.DecryptEncrypted(part, window, context)) return true;
         ++failed;
     }
     return false;
 }
 
-// Verifies the wanted signed parts in document order. A verified part becomes multipart/mixed
-// and loses the parts after its signature part; the search is then made again, and since
-// nothing before the verified part changed, the walk goes on at the same place.
+// Verifies the wanted signed parts in document order, each once for as long as tried (when given)
+// remembers it. A verified part becomes multipart/mixed and loses the parts after its signature
+// part; the search is then made again, and since nothing before the verified part changed, the
+// walk goes on at the same place.
 bool VerifySignedParts(Tavik& engine, BkMail& mail, HWND window, PGPContextRef context,
-                       bool (*wanted)(const BkMail&)) {
+                       bool (*wanted)(const BkMail&), Tries* tried = nullptr) {
     bool verified = false;
     Parts parts = FindAll(mail, "multipart", "signed");
+    if (tried) KeepPartsInTree(*tried, parts);
     for (std::size_t i = 0; i < parts.size();) {
         BkMail& part = *parts[i];
-        if (wanted(part) && engine.VerifySigned(&part, window, context)) verified = true;
+        if (wanted(part) && !(tried && tried->count(&part))) {
+            if (engine.VerifySigned(&part, window, context)) verified = true;
+            if (tried) ++(*tried)[&part];
+        }
         if (IsSigned(part)) {
             ++i;
         } else {
             parts = FindAll(mail, "multipart", "signed");
+            if (tried) KeepPartsInTree(*tried, parts);
         }
     }
     return verified;
@@ -128,13 +135,13 @@ bool Tavik::DecryptMessage(BkMail* mail, HWND window, PGPContextRef context, uns
 
 bool Tavik::DecryptParts(BkMail* mail, HWND window, PGPContextRef context) {
     bool result = false;
-    Failures failures;
+    Tries decryptions, verifications;
     for (;;) {
         // A signature is checked over the bytes as they arrived: a signed part whose content
         // holds an encrypted part is verified before that part is decrypted, which would change
         // what the signature covers. Its encrypted part is still found by the next search.
-        if (VerifySignedParts(*this, *mail, window, context, &SignsEncryptedContent)) result = true;
-        if (!DecryptNextPart(*this, *mail, window, context, failures)) break;
+        if (VerifySignedParts(*this, *mail, window, context, &SignsEncryptedContent, &verifications)) result = true;
+        if (!DecryptNextPart(*this, *mail, window, context, decryptions)) break;
         result = true;
     }
     // Decryption comes before the other signatures, so that a signed mail that was encrypted as a

@@ -165,6 +165,26 @@ TEST(HostileCrypto, PartsThatFailAreNotTriedAgainAfterEverySuccess) {
     EXPECT_EQ(reader.passphraseDialogs().size(), static_cast<std::size_t>(3 * kPairs));
 }
 
+// Signed parts over encrypted content whose signatures cannot be checked, then as many encrypted
+// parts that are decrypted: each signed part is checked once before the decryptions and once
+// after, not again after every decryption. Bound: the ctest timeout (120 s); with a check per
+// pair the time grows with the square of the pairs (600 took 23 s, 2,000 would take some four
+// minutes); now 2,000 take a few seconds.
+TEST(HostileCrypto, SignedPartsThatFailAreNotCheckedAgainAfterEveryDecryption) {
+    constexpr int kPairs = 2000;
+    const std::string unchecked = SignedEntity(EncryptedEntity(armouredPacket("MESSAGE"), "=inner="),
+                                               armouredPacket("SIGNATURE"));
+    const std::string encrypted = EncryptedEntity(goodArmour());
+    std::vector<std::string> parts(kPairs, unchecked);
+    parts.insert(parts.end(), kPairs, encrypted);
+    const auto reader = answeringReader(kPairs);
+    const auto result = reader->decryptMime(MailOf(reading::test::MixedEntity(parts)));
+    ASSERT_TRUE(result.has_value());
+    std::size_t decrypted = 0;
+    for (auto at = result->find(kPlainText); at != std::string::npos; at = result->find(kPlainText, at + 1)) ++decrypted;
+    EXPECT_EQ(decrypted, static_cast<std::size_t>(kPairs));
+}
+
 // A signed part or a signature part of no bytes at all: nothing is verified, nothing written.
 TEST(HostileCrypto, AnEmptySignedPartOrSignatureIsLeftAsItWas) {
     const std::string signature = KeyWeb::shared().detachedSignature(reading::test::Person::Bob, "");
