@@ -1,5 +1,6 @@
 // Finding the PGP/MIME structures of a mail, at any depth and inside the mails it carries as
 // message/rfc822 parts, and handing each to its verification or decryption.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "mail/BkMail.h"
 #include "mail/PgpMail.h"
 #include "pgp/Tavik.h"
+#include "reading/AmbiguousStructure.h"
 #include "reading/EmbeddedMails.h"
 
 namespace {
@@ -70,34 +72,38 @@ void KeepPartsInTree(Tries& tries, const Parts& parts) {
     tries.swap(kept);
 }
 
-// Tries the encrypted parts in document order until one is decrypted; false when none was.
+// Tries the encrypted parts in document order until one is decrypted, and returns it; null when
+// none was.
 // Each call searches afresh: a decryption may have brought new encrypted parts to light, and a
 // part that failed before is tried again after a success, up to kTriesPerEncryptedPart times.
-bool DecryptNextPart(Tavik& engine, BkMail& mail, HWND window, PGPContextRef context, Tries& failures) {
+BkMail* DecryptNextPart(Tavik& engine, BkMail& mail, HWND window, PGPContextRef context, Tries& failures) {
     const Parts parts = FindAll(mail, "multipart", "encrypted");
     KeepPartsInTree(failures, parts);
     for (BkMail* part : parts) {
         unsigned& failed = failures[part];
         if (failed == kTriesPerEncryptedPart) continue;
-        if (engine.DecryptEncrypted(part, window, context)) return true;
+        if (engine.DecryptEncrypted(part, window, context)) return part;
         ++failed;
     }
-    return false;
+    return nullptr;
 }
 
 // Verifies the wanted signed parts in document order, each once for as long as tried (when given)
-// remembers it. A verified part becomes multipart/mixed and loses the parts after its signature
-// part; the search is then made again, and since nothing before the verified part changed, the
-// walk goes on at the same place.
+// remembers it; the parts verified are added to verified (when given). A verified part becomes
+// multipart/mixed and loses the parts after its signature part; the search is then made again,
+// and since nothing before the verified part changed, the walk goes on at the same place.
 bool VerifySignedParts(Tavik& engine, BkMail& mail, HWND window, PGPContextRef context,
-                       bool (*wanted)(const BkMail&), Tries* tried = nullptr) {
-    bool verified = false;
+                       bool (*wanted)(const BkMail&), Tries* tried = nullptr, Parts* verified = nullptr) {
+    bool any = false;
     Parts parts = FindAll(mail, "multipart", "signed");
     if (tried) KeepPartsInTree(*tried, parts);
     for (std::size_t i = 0; i < parts.size();) {
         BkMail& part = *parts[i];
-        if (wanted(part) && !(tried && tried->count(&part))) {
-            if (engine.VerifySigned(&part, window, context)) verified = true;
+        if (!(tried && tried->count(&part)) && wanted(part)) {
+            if (engine.VerifySigned(&part, window, context)) {
+                any = true;
+                if (verified) verified->push_back(&part);
+            }
             if (tried) ++(*tried)[&part];
         }
         if (IsSigned(part)) {
@@ -107,19 +113,33 @@ bool VerifySignedParts(Tavik& engine, BkMail& mail, HWND window, PGPContextRef c
             if (tried) KeepPartsInTree(*tried, parts);
         }
     }
-    return verified;
+    return any;
 }
 
 }  // namespace
 
 bool Tavik::DecryptMime(HWND window, PGPContextRef context) {
     PgpMail* mail = GetMail();
-    return mail && DecryptMessage(mail, window, context, 0);
+    if (!mail) return false;
+    m_wholeMail.assign(1, mail);
+    // Looked for before any report is added: a report the plug-in wrote earlier and that the mail
+    // carries again (forwarded, say) is no longer a result of this reading.
+    m_imitatedReport = ImitatesReport(mail->ToString());
+    const bool changed = DecryptMessage(mail, window, context, 0);
+    m_wholeMail.clear();
+    return changed;
+}
+
+bool Tavik::CoversWholeMail(const BkMail& part) const {
+    return std::find(m_wholeMail.begin(), m_wholeMail.end(), &part) != m_wholeMail.end();
 }
 
 bool Tavik::DecryptMessage(BkMail* mail, HWND window, PGPContextRef context, unsigned depth) {
+    // A mail that the host may split otherwise is left as it is, so that no report stands beside
+    // content other than what it names.
+    if (HasAmbiguousStructure(*mail)) return false;
     bool changed = DecryptParts(mail, window, context);
-    if (depth == kEmbeddedMailLevels) return changed;
+    if (depth == kEmbeddedMailLevels || HasAmbiguousStructure(*mail)) return changed;
     // Searched after the decryption, so that mails inside decrypted parts are found too.
     for (BkMail* part : FindAll(*mail, "message", "rfc822")) {
         const std::unique_ptr<BkMail> embedded(part->BodyAsMail());
@@ -136,18 +156,32 @@ bool Tavik::DecryptMessage(BkMail* mail, HWND window, PGPContextRef context, uns
 bool Tavik::DecryptParts(BkMail* mail, HWND window, PGPContextRef context) {
     bool result = false;
     Tries decryptions, verifications;
-    for (;;) {
+    // A decryption may bring to light an entity that the host splits otherwise; what it holds is
+    // then not verified. After the mail as a whole, only the parts that a step changed are looked
+    // at: looking at the whole mail after each step would cost a walk of it per decryption.
+    bool ambiguous = HasAmbiguousStructure(*mail);
+    while (!ambiguous) {
         // A signature is checked over the bytes as they arrived: a signed part whose content
         // holds an encrypted part is verified before that part is decrypted, which would change
         // what the signature covers. Its encrypted part is still found by the next search.
-        if (VerifySignedParts(*this, *mail, window, context, &SignsEncryptedContent, &verifications)) result = true;
-        if (!DecryptNextPart(*this, *mail, window, context, decryptions)) break;
+        Parts verified;
+        if (VerifySignedParts(*this, *mail, window, context, &SignsEncryptedContent, &verifications, &verified)) {
+            result = true;
+        }
+        // Looked at now: the decryption may delete them.
+        ambiguous =
+            std::any_of(verified.begin(), verified.end(), [](BkMail* part) { return HasAmbiguousStructure(*part); });
+        BkMail* decrypted = DecryptNextPart(*this, *mail, window, context, decryptions);
+        if (!decrypted) break;
         result = true;
+        ambiguous = ambiguous || HasAmbiguousStructure(*decrypted);
     }
     // Decryption comes before the other signatures, so that a signed mail that was encrypted as a
     // whole is verified in the same run. A signed part that was tried before its content was
     // decrypted and is still signed is tried again: what made it fail (its shape or its
     // signature part) is not changed by the decryption.
-    if (VerifySignedParts(*this, *mail, window, context, &AnySignedPart)) result = true;
+    if (!HasAmbiguousStructure(*mail) && VerifySignedParts(*this, *mail, window, context, &AnySignedPart)) {
+        result = true;
+    }
     return result;
 }

@@ -16,7 +16,7 @@ TEST_P(HostileMailTest, EveryCommandEndsCleanlyInAProgramOfItsOwn) {
 }
 
 TEST_P(HostileMailTest, IsLeftAloneWhenReadAndVerifiesOnceSigned) {
-    expectSignedAndVerifiedInProcess(GetParam().make());
+    expectSignedAndVerifiedInProcess(GetParam().make(), GetParam().reportable);
 }
 
 INSTANTIATE_TEST_SUITE_P(Small, HostileMailTest, ::testing::ValuesIn(smallHostileMails()),

@@ -119,7 +119,7 @@ const std::vector<HostileMail>& smallHostileMails() {
         {"HundredThousandSiblingParts", [] { return siblings(100000); }},
         {"ThousandNestedEmbeddedMails", [] { return embeddedMails(1000); }},
         {"LongHeaderAndBodyLines", longLines},
-        {"NulBytesInHeadersAndBodies", nulBytes},
+        {"NulBytesInHeadersAndBodies", nulBytes, false},
         {"EmptyBoundary", emptyBoundary},
         {"BoundaryThatPrefixesAnother", prefixBoundary},
         {"RepeatedBoundary", repeatedBoundary},

@@ -26,6 +26,9 @@ inline constexpr std::size_t kLongLine = std::size_t{10} << 20;
 struct HostileMail {
     const char* name;              // a test name: letters and digits only
     std::function<std::string()> make;
+    // False when the host may split it otherwise than the plug-in does, so that a signature over
+    // it gets no report (a NUL in a field, say).
+    bool reportable = true;
 };
 
 // Tests print a case by its name.

@@ -55,7 +55,7 @@ void expectEveryCommandToEndCleanly(const std::string& mail) {
     }
 }
 
-void expectSignedAndVerifiedInProcess(const std::string& mail) {
+void expectSignedAndVerifiedInProcess(const std::string& mail, bool reportable) {
     using reading::test::KeyWeb;
     reading::test::Reader reader(KeyWeb::shared().ring());
     EXPECT_EQ(reader.decryptMime(mail), std::nullopt);
@@ -66,7 +66,8 @@ void expectSignedAndVerifiedInProcess(const std::string& mail) {
     const auto signedMail = reader.run("sign", mail);
     ASSERT_TRUE(signedMail.has_value());
     const auto verified = reader.decryptMime(*signedMail);
-    ASSERT_TRUE(verified.has_value());
+    ASSERT_EQ(verified.has_value(), reportable);
+    if (!reportable) return;
     const auto report = reading::test::ReportIn(*verified);
     ASSERT_TRUE(report.has_value());
     EXPECT_NE(report->find("Good signature from user Alice"), std::string::npos) << *report;

@@ -17,7 +17,8 @@ namespace hostile::test {
 void expectEveryCommandToEndCleanly(const std::string& mail);
 
 // In one host with Alice's keys: reading the mail finds nothing to do and writes nothing; the mail
-// signed as a draft, and that result read again, verifies with a good signature.
-void expectSignedAndVerifiedInProcess(const std::string& mail);
+// signed as a draft, and that result read again, verifies with a good signature, or, when the mail
+// is not reportable, is left as it was.
+void expectSignedAndVerifiedInProcess(const std::string& mail, bool reportable);
 
 }  // namespace hostile::test

@@ -16,7 +16,7 @@ TEST_P(LargeMailTest, EveryCommandEndsCleanlyInAProgramOfItsOwn) {
 }
 
 TEST_P(LargeMailTest, IsLeftAloneWhenReadAndVerifiesOnceSigned) {
-    expectSignedAndVerifiedInProcess(GetParam().make());
+    expectSignedAndVerifiedInProcess(GetParam().make(), GetParam().reportable);
 }
 
 INSTANTIATE_TEST_SUITE_P(Large, LargeMailTest, ::testing::ValuesIn(largeHostileMails()),

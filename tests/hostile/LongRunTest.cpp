@@ -1,9 +1,10 @@
 // A thousand jobs in a row in one host: sign, encrypt, decrypt and verify in turn, each with its
-// dialogs answered in batch (which keep no record that would grow), and the process's resident memory sampled after every job. Once warmed up it must not
-// grow: at most 16 MiB between the sample after a fifth of the jobs and the last (320 MiB under
-// AddressSanitizer, whose quarantine holds up to 256 MiB of freed memory; LeakSanitizer checks
-// that nothing is left at the exit). TAVIK_LONG_RUN_JOBS sets the number of jobs, 1000 by
-// default; bound in time: the ctest timeout (600 s; some 40 s plain on a 2-core machine).
+// dialogs answered in batch (which keep no record that would grow), and the process's resident
+// memory sampled after every job. Once warmed up it must not grow: at most 16 MiB between the
+// sample after a fifth of the jobs and the last (320 MiB under AddressSanitizer, whose quarantine
+// holds up to 256 MiB of freed memory; LeakSanitizer checks that nothing is left at the exit).
+// TAVIK_LONG_RUN_JOBS sets the number of jobs, 1000 by default; bound in time: the ctest timeout
+// (600 s; a few seconds, plain or under AddressSanitizer).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
