@@ -58,22 +58,25 @@ std::optional<std::string> MailJobCommand::runJob(HostSession& session, const Jo
                                                   std::string& whyNot) {
     Host& host = session.host();
     const std::string caption = session.plugIn().text(job.caption);
+    std::optional<std::string> shown;
+    // The job's composer and mail go with the job: a session that runs many keeps none of them.
     if (job.inComposer) {
         ComposerWindow& composer = host.openComposer(std::move(mail));
         const Host::CommandResult result = host.runMenuItem(composer, caption);
-        if (result == Host::CommandResult::WroteBack) return composer.message().takeSource();
-        whyNot = whyNoResult(result);
-        return std::nullopt;
+        if (result == Host::CommandResult::WroteBack) shown = composer.message().takeSource();
+        else whyNot = whyNoResult(result);
+        host.closeComposer(composer);
+        return shown;
     }
     const std::string id = host.store().add(std::move(mail));
     host.store().setCurrent(id);
     const Host::CommandResult result = host.runMenuItem(host.mainWindow(), caption);
-    if (result != Host::CommandResult::WroteBack) {
-        whyNot = whyNoResult(result);
-        return std::nullopt;
-    }
-    if (job.result == Result::TempMessage) return host.store().takeSource(MailStore::kTempId);
-    return std::string(host.viewText());
+    if (result != Host::CommandResult::WroteBack) whyNot = whyNoResult(result);
+    else if (job.result == Result::TempMessage) shown = host.store().takeSource(MailStore::kTempId);
+    else shown = std::string(host.viewText());
+    host.store().setCurrent("");
+    host.store().remove(id);
+    return shown;
 }
 
 int MailJobCommand::run(const HostOptions& options, CommandIo& io) {

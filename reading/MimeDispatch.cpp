@@ -1,6 +1,7 @@
 // Finding the PGP/MIME structures of a mail, at any depth and inside the mails it carries as
 // message/rfc822 parts, and handing each to its verification or decryption.
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,33 +54,66 @@ bool AnySignedPart(const BkMail&) {
     return true;
 }
 
-// Tries the encrypted parts in document order until one is decrypted; false when none was.
-// Each call searches afresh: a decryption may have brought new encrypted parts to light, and a
-// part that failed before (a cancelled passphrase, say) is tried again after every success.
-bool DecryptNextPart(Tavik& engine, BkMail& mail, HWND window, PGPContextRef context) {
-    for (BkMail* part : FindAll(mail, "multipart", "encrypted")) {
-        if (engine.DecryptEncrypted(part, window, context)) return true;
+// How often each part has been tried in this run and not handled. An encrypted part is tried once
+// more after a later success (a cancelled passphrase, say, may be answered then), and a signed part
+// over encrypted content once before each decryption, but neither after every one: a mail of many
+// parts that fail and many that succeed would cost a decode for each pair.
+using Tries = std::map<const BkMail*, unsigned>;
+constexpr unsigned kTriesPerEncryptedPart = 2;
+
+// Only the parts still in the tree are kept: a decryption or a verification deletes parts, and a
+// part made later may take the address of one of them. Called after each search, when every part
+// made since the last call is in the tree (if it is a part of the kind searched for at all).
+void KeepPartsInTree(Tries& tries, const Parts& parts) {
+    Tries kept;
+    for (const BkMail* part : parts) {
+        if (const auto it = tries.find(part); it != tries.end()) kept.insert(*it);
     }
-    return false;
+    tries.swap(kept);
 }
 
-// Verifies the wanted signed parts in document order. A verified part becomes multipart/mixed
-// and loses the parts after its signature part; the search is then made again, and since
-// nothing before the verified part changed, the walk goes on at the same place.
+// Tries the encrypted parts in document order until one is decrypted, and returns it; null when
+// none was.
+// Each call searches afresh: a decryption may have brought new encrypted parts to light, and a
+// part that failed before is tried again after a success, up to kTriesPerEncryptedPart times.
+BkMail* DecryptNextPart(Tavik& engine, BkMail& mail, HWND window, PGPContextRef context, Tries& failures) {
+    const Parts parts = FindAll(mail, "multipart", "encrypted");
+    KeepPartsInTree(failures, parts);
+    for (BkMail* part : parts) {
+        unsigned& failed = failures[part];
+        if (failed == kTriesPerEncryptedPart) continue;
+        if (engine.DecryptEncrypted(part, window, context)) return part;
+        ++failed;
+    }
+    return nullptr;
+}
+
+// Verifies the wanted signed parts in document order, each once for as long as tried (when given)
+// remembers it; the parts verified are added to verified (when given). A verified part becomes
+// multipart/mixed and loses the parts after its signature part; the search is then made again,
+// and since nothing before the verified part changed, the walk goes on at the same place.
 bool VerifySignedParts(Tavik& engine, BkMail& mail, HWND window, PGPContextRef context,
-                       bool (*wanted)(const BkMail&)) {
-    bool verified = false;
+                       bool (*wanted)(const BkMail&), Tries* tried = nullptr, Parts* verified = nullptr) {
+    bool any = false;
     Parts parts = FindAll(mail, "multipart", "signed");
+    if (tried) KeepPartsInTree(*tried, parts);
     for (std::size_t i = 0; i < parts.size();) {
         BkMail& part = *parts[i];
-        if (wanted(part) && engine.VerifySigned(&part, window, context)) verified = true;
+        if (!(tried && tried->count(&part)) && wanted(part)) {
+            if (engine.VerifySigned(&part, window, context)) {
+                any = true;
+                if (verified) verified->push_back(&part);
+            }
+            if (tried) ++(*tried)[&part];
+        }
         if (IsSigned(part)) {
             ++i;
         } else {
             parts = FindAll(mail, "multipart", "signed");
+            if (tried) KeepPartsInTree(*tried, parts);
         }
     }
-    return verified;
+    return any;
 }
 
 }  // namespace
@@ -121,15 +155,26 @@ bool Tavik::DecryptMessage(BkMail* mail, HWND window, PGPContextRef context, uns
 
 bool Tavik::DecryptParts(BkMail* mail, HWND window, PGPContextRef context) {
     bool result = false;
+    Tries decryptions, verifications;
     // A decryption may bring to light an entity that the host splits otherwise; what it holds is
-    // then not verified.
-    while (!HasAmbiguousStructure(*mail)) {
+    // then not verified. After the mail as a whole, only the parts that a step changed are looked
+    // at: looking at the whole mail after each step would cost a walk of it per decryption.
+    bool ambiguous = HasAmbiguousStructure(*mail);
+    while (!ambiguous) {
         // A signature is checked over the bytes as they arrived: a signed part whose content
         // holds an encrypted part is verified before that part is decrypted, which would change
         // what the signature covers. Its encrypted part is still found by the next search.
-        if (VerifySignedParts(*this, *mail, window, context, &SignsEncryptedContent)) result = true;
-        if (!DecryptNextPart(*this, *mail, window, context)) break;
+        Parts verified;
+        if (VerifySignedParts(*this, *mail, window, context, &SignsEncryptedContent, &verifications, &verified)) {
+            result = true;
+        }
+        // Looked at now: the decryption may delete them.
+        ambiguous =
+            std::any_of(verified.begin(), verified.end(), [](BkMail* part) { return HasAmbiguousStructure(*part); });
+        BkMail* decrypted = DecryptNextPart(*this, *mail, window, context, decryptions);
+        if (!decrypted) break;
         result = true;
+        ambiguous = ambiguous || HasAmbiguousStructure(*decrypted);
     }
     // Decryption comes before the other signatures, so that a signed mail that was encrypted as a
     // whole is verified in the same run. A signed part that was tried before its content was

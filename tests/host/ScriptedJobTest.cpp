@@ -6,40 +6,18 @@
 #include <thread>
 
 #include "Drafts.h"
-#include "HostFixture.h"
 #include "Iso2022JpCalls.h"
 #include "MimeDocument.h"
-#include "ScriptedEngine.h"
+#include "ScriptedHost.h"
 #include "TestText.h"
 
 namespace b2host {
 namespace {
 
-using test::HostFixture;
 using test::Iso2022JpCalls;
+using test::ScriptedHost;
 
 using test::kDraft;
-
-class ScriptedHost {
-public:
-    explicit ScriptedHost(bool japanese = false) : m_fixture(japanese, &Iso2022JpCalls::install, SCRIPTED_PLUGIN_DIR) {
-        const HMODULE plugin = ::LoadLibraryA("Tavik.dll");
-        using UseScripted = ScriptedEngine* (*)();
-        m_engine = reinterpret_cast<UseScripted>(::GetProcAddress(plugin, "TavikTestScriptedEngine"))();
-        ::FreeLibrary(plugin);
-        MainWindow& main = host().mainWindow();
-        m_fixture.plugIn().menuInit(main.handle(), main.menu(), BKC_MENU_MAIN);
-    }
-
-    Host& host() { return m_fixture.host(); }
-    ScriptedEngine& engine() { return *m_engine; }
-    std::string caption(UINT id) { return m_fixture.plugIn().text(id); }
-    std::string statusLines() const { return m_fixture.statusLines(); }
-
-private:
-    HostFixture m_fixture;
-    ScriptedEngine* m_engine = nullptr;
-};
 
 TEST(ScriptedJob, ASucceedingComposerJobWritesTheMailBackIntoTheComposer) {
     for (const bool pgpMime : {true, false}) {
