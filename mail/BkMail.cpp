@@ -6,6 +6,7 @@
 #include <istream>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "mail/AsciiCase.h"
@@ -103,6 +104,23 @@ private:
     bool m_onlyCrLf = true;
 };
 
+// Appends the rest of buffer to text; true when its end was reached. What the buffer holds is
+// taken in one copy, and only an empty buffer is asked character by character for more, so that
+// a failure of the buffer leaves exactly what was read before it.
+bool readRest(std::streambuf& buffer, std::string& text) {
+    for (;;) {
+        if (const std::streamsize waiting = buffer.in_avail(); waiting > 0) {
+            const std::size_t size = text.size();
+            text.resize(size + static_cast<std::size_t>(waiting));
+            text.resize(size + static_cast<std::size_t>(buffer.sgetn(text.data() + size, waiting)));
+            continue;
+        }
+        const int c = buffer.sbumpc();
+        if (c == std::char_traits<char>::eof()) return true;
+        text += std::char_traits<char>::to_char_type(c);
+    }
+}
+
 LineBlock linesOf(const std::string& text) {
     LineReader current(text);
     const LineReader end;
@@ -118,8 +136,8 @@ void BkMail::Read(LineReader& current, const LineReader& end, const std::string&
     ReadBody(current, end, parentBoundary);
 }
 
-void BkMail::Parse(const std::string& text, const std::string& parentBoundary) {
-    LineReader current(text);
+void BkMail::Parse(std::string text, const std::string& parentBoundary) {
+    LineReader current(std::move(text));
     const LineReader end;
     Read(current, end, parentBoundary);
 }
@@ -450,11 +468,9 @@ std::istream& operator>>(std::istream& in, BkMail& mail) {
     std::string text;
     if (const std::istream::sentry ready(in); ready) {
         in.width(0);
-        std::streambuf& buffer = *in.rdbuf();
         bool reachedEnd = false;
         try {
-            for (int c = buffer.sbumpc(); !(reachedEnd = c == std::char_traits<char>::eof()); c = buffer.sbumpc())
-                text += std::char_traits<char>::to_char_type(c);
+            reachedEnd = readRest(*in.rdbuf(), text);
         } catch (...) {
             // What was read stays; the stream tells that it is not the whole mail.
             try {
@@ -464,6 +480,6 @@ std::istream& operator>>(std::istream& in, BkMail& mail) {
         }
         if (reachedEnd) in.setstate(text.empty() ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
     }
-    mail.Parse(text, "");
+    mail.Parse(std::move(text), "");
     return in;
 }

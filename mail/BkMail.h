@@ -25,7 +25,8 @@ public:
 
     virtual ~BkMail() = default;
     virtual void Read(LineReader& current, const LineReader& end, const std::string& parentBoundary);
-    virtual void Parse(const std::string& text, const std::string& parentBoundary);
+    // Takes text over: a caller done with its text hands it in with std::move, and it is not copied.
+    virtual void Parse(std::string text, const std::string& parentBoundary);
     virtual std::string ToString() const;
     virtual BkMail* FirstPart() const;
     virtual BkMail* NextPart() const;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "mail/BkMail.h"
 #include "pgp/Tavik.h"
@@ -38,7 +39,7 @@ bool Tavik::DecryptEncrypted(BkMail* part, HWND window, PGPContextRef context) {
     if (!DecodeToText(context, encryptedPart.substr(armour), listener, output)) return false;
 
     auto entity = std::make_unique<BkMail>();
-    entity->Parse(output, "");
+    entity->Parse(std::move(output), "");
     std::string report;
     const bool reported = listener.HasSignature() && MakeSignatureReport(listener, report);
     MakeMixed(*part);
