@@ -121,8 +121,8 @@ bool readRest(std::streambuf& buffer, std::string& text) {
     }
 }
 
-LineBlock linesOf(const std::string& text) {
-    LineReader current(text);
+LineBlock linesOf(std::string text) {
+    LineReader current(std::move(text));
     const LineReader end;
     LineRun run(current);
     run.PassAll(current, end);
@@ -311,24 +311,24 @@ void BkMail::ClearHeaders() {
     m_headers.Clear();
 }
 
-void BkMail::PrependBody(const std::string& text) {
-    m_bodyLines.Prepend(linesOf(text));
+void BkMail::PrependBody(std::string text) {
+    m_bodyLines.Prepend(linesOf(std::move(text)));
 }
 
-void BkMail::AppendBody(const std::string& text) {
-    m_bodyLines.Append(linesOf(text));
+void BkMail::AppendBody(std::string text) {
+    m_bodyLines.Append(linesOf(std::move(text)));
 }
 
 void BkMail::ClearBody() {
     m_bodyLines.Clear();
 }
 
-void BkMail::PrependEpilogue(const std::string& text) {
-    m_epilogueLines.Prepend(linesOf(text));
+void BkMail::PrependEpilogue(std::string text) {
+    m_epilogueLines.Prepend(linesOf(std::move(text)));
 }
 
-void BkMail::AppendEpilogue(const std::string& text) {
-    m_epilogueLines.Append(linesOf(text));
+void BkMail::AppendEpilogue(std::string text) {
+    m_epilogueLines.Append(linesOf(std::move(text)));
 }
 
 void BkMail::ClearEpilogue() {

@@ -44,11 +44,12 @@ public:
     virtual void PrependHeaders(const std::string& text);
     virtual void AppendHeaders(const std::string& text);
     virtual void ClearHeaders();
-    virtual void PrependBody(const std::string& text);
-    virtual void AppendBody(const std::string& text);
+    // The texts of body and epilogue lines are taken over, as Parse takes its text.
+    virtual void PrependBody(std::string text);
+    virtual void AppendBody(std::string text);
     virtual void ClearBody();
-    virtual void PrependEpilogue(const std::string& text);
-    virtual void AppendEpilogue(const std::string& text);
+    virtual void PrependEpilogue(std::string text);
+    virtual void AppendEpilogue(std::string text);
     virtual void ClearEpilogue();
     // The caller owns the result; null when the mail's text has no body after its header block.
     virtual BkMail* BodyAsMail() const;
