@@ -10,25 +10,13 @@
 #include <vector>
 
 #include "mail/AsciiCase.h"
+#include "mail/TextRoom.h"
 #include "mail/tokenizer.h"
 
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
-constexpr std::size_t kFirstRoom = 65536;
-constexpr std::size_t kMoreRoom = 65535;
-constexpr std::size_t kPieceMargin = 10;
-
-// Room for a piece is made before it is written: when the text, the piece and a margin do not
-// fit, the room grows by all that plus a fixed amount, so that it at least doubles and a large
-// mail is written with few reallocations.
-void makeRoom(std::string& out, std::size_t piece) {
-    const std::size_t needed = out.size() + piece + kPieceMargin;
-    if (needed > out.capacity()) out.reserve(out.capacity() + needed + kMoreRoom);
-}
-
-void writeLineAfterBreak(std::string& out, std::string_view line) {
-    makeRoom(out, kCrLf.size() + line.size());
+void writeLineAfterBreak(TextSink& out, std::string_view line) {
     out += kCrLf;
     out += line;
 }
@@ -111,6 +99,7 @@ bool readRest(std::streambuf& buffer, std::string& text) {
     for (;;) {
         if (const std::streamsize waiting = buffer.in_avail(); waiting > 0) {
             const std::size_t size = text.size();
+            ReserveText(text, size + static_cast<std::size_t>(waiting));
             text.resize(size + static_cast<std::size_t>(waiting));
             text.resize(size + static_cast<std::size_t>(buffer.sgetn(text.data() + size, waiting)));
             continue;
@@ -136,22 +125,33 @@ void BkMail::Read(LineReader& current, const LineReader& end, const std::string&
     ReadBody(current, end, parentBoundary);
 }
 
-void BkMail::Parse(std::string text, const std::string& parentBoundary) {
+void BkMail::Parse(const std::string& text, const std::string& parentBoundary) {
+    LineReader current(text);
+    const LineReader end;
+    Read(current, end, parentBoundary);
+}
+
+void BkMail::Parse(std::string&& text, const std::string& parentBoundary) {
     LineReader current(std::move(text));
     const LineReader end;
     Read(current, end, parentBoundary);
 }
 
+// The text is measured first, so that it is written into room made once: a large mail is then
+// neither copied as its text grows nor faulted in page by page.
 std::string BkMail::ToString() const {
+    TextSink measure;
+    WriteTo(measure);
     std::string out;
-    out.reserve(kFirstRoom);
-    WriteTo(out);
+    ReserveText(out, measure.Size());
+    TextSink write(out);
+    WriteTo(write);
     return out;
 }
 
 // The whole tree is written into one text. The mails whose parts are being written are kept on
 // an explicit stack, each with the next part to write, so that deep trees nest no calls.
-void BkMail::WriteTo(std::string& out) const {
+void BkMail::WriteTo(TextSink& out) const {
     struct Open {
         const BkMail* mail;
         const BkMail* nextPart;
@@ -174,18 +174,16 @@ void BkMail::WriteTo(std::string& out) const {
     }
 }
 
-void BkMail::WriteHead(std::string& out) const {
+void BkMail::WriteHead(TextSink& out) const {
     m_headers.ForEachRun([&](std::string_view entries) {
-        makeRoom(out, entries.size() + kCrLf.size());
         out += entries;
         out += kCrLf;
     });
     m_bodyLines.ForEachRun([&](std::string_view lines) { writeLineAfterBreak(out, lines); });
 }
 
-void BkMail::WriteOpening(std::string& out, const BkMail& part) const {
+void BkMail::WriteOpening(TextSink& out, const BkMail& part) const {
     const std::string_view read = part.Multipart().OpeningLine().For(Boundary());
-    makeRoom(out, Boundary().size() + read.size() + 2 * kCrLf.size() + 2);
     out += kCrLf;
     if (!read.empty()) {
         out += read;
@@ -196,7 +194,7 @@ void BkMail::WriteOpening(std::string& out, const BkMail& part) const {
     out += kCrLf;
 }
 
-void BkMail::WriteClosing(std::string& out) const {
+void BkMail::WriteClosing(TextSink& out) const {
     const std::string_view read = m_multipart.ClosingLine().For(Boundary());
     if (!read.empty())
         writeLineAfterBreak(out, read);
@@ -205,7 +203,6 @@ void BkMail::WriteClosing(std::string& out) const {
     if (!m_epilogueLines.Empty()) {
         m_epilogueLines.ForEachRun([&](std::string_view lines) { writeLineAfterBreak(out, lines); });
     } else if (m_multipart.BreakAfterClosing()) {
-        makeRoom(out, kCrLf.size());
         out += kCrLf;
     }
 }

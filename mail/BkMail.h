@@ -10,6 +10,7 @@
 #include "mail/BkMultipartManager.h"
 #include "mail/LineBlock.h"
 #include "mail/LineReader.h"
+#include "mail/TextSink.h"
 
 class BkMail {
 public:
@@ -25,8 +26,9 @@ public:
 
     virtual ~BkMail() = default;
     virtual void Read(LineReader& current, const LineReader& end, const std::string& parentBoundary);
-    // Takes text over: a caller done with its text hands it in with std::move, and it is not copied.
-    virtual void Parse(std::string text, const std::string& parentBoundary);
+    virtual void Parse(const std::string& text, const std::string& parentBoundary);
+    // The same for a text the caller is done with (std::move), which is taken over, not copied.
+    void Parse(std::string&& text, const std::string& parentBoundary);
     virtual std::string ToString() const;
     virtual BkMail* FirstPart() const;
     virtual BkMail* NextPart() const;
@@ -73,10 +75,10 @@ public:
     static constexpr unsigned kMaxNesting = 1000;
 
 private:
-    void WriteTo(std::string& out) const;
-    void WriteHead(std::string& out) const;
-    void WriteOpening(std::string& out, const BkMail& part) const;
-    void WriteClosing(std::string& out) const;
+    void WriteTo(TextSink& out) const;
+    void WriteHead(TextSink& out) const;
+    void WriteOpening(TextSink& out, const BkMail& part) const;
+    void WriteClosing(TextSink& out) const;
     LineBlock ReadFields(LineReader& current, const LineReader& end, bool scan);
     LineBlock FieldsOf(const std::string& text);
 
