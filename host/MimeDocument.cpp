@@ -31,15 +31,6 @@ std::string withLf(std::string_view text) {
     return out;
 }
 
-// Every CR is followed by LF and every LF follows a CR: as many of each, and a CR before each LF.
-bool hasOnlyCrLf(std::string_view text) {
-    if (std::count(text.begin(), text.end(), '\r') != std::count(text.begin(), text.end(), '\n')) return false;
-    for (auto at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
-        if (at == 0 || text[at - 1] != '\r') return false;
-    }
-    return true;
-}
-
 bool needsEncoding(std::string_view bytes) {
     size_t lineLength = 0;
     for (char c : bytes) {
@@ -118,7 +109,7 @@ MimeDocument::Text MimeDocument::text() const {
     GByteArray* bytes = ::g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(decoded.get()));
     const std::string_view decodedText(reinterpret_cast<const char*>(bytes->data), bytes->len);
     // Most texts come with CR LF already; a copy of them is all the conversion would make.
-    result.bytes = hasOnlyCrLf(decodedText) ? std::string(decodedText) : WithCrLfLineEnds(decodedText);
+    result.bytes = HasOnlyCrLfLineEnds(decodedText) ? std::string(decodedText) : WithCrLfLineEnds(decodedText);
     return result;
 }
 

@@ -35,6 +35,14 @@ private:
 
 }  // namespace
 
+// The breaks the conversion would look at, looked at the same way: only CR LF pairs may be there.
+bool HasOnlyCrLfLineEnds(std::string_view text) {
+    BreakFinder breaks(text);
+    for (std::size_t at = breaks.Next(0); at < text.size(); at = breaks.Next(at + 2))
+        if (text.compare(at, 2, "\r\n") != 0) return false;
+    return true;
+}
+
 std::string WithCrLfLineEnds(std::string_view text) {
     std::string out;
     // Room for a lone break in every line of mail text; more breaks than that grow it.
