@@ -29,14 +29,18 @@ std::string Iso2022Jp(const std::string& text, BOOL encode) {
 
 }  // namespace
 
-std::string ToMailCharset(const std::string& text, const std::string& charset) {
-    return IsIso2022JpOrJapaneseDefault(charset) ? Iso2022Jp(text, TRUE) : text;
+// A text that needs no conversion is handed back as it came, not copied.
+std::string ToMailCharset(std::string text, const std::string& charset) {
+    if (IsIso2022JpOrJapaneseDefault(charset)) return Iso2022Jp(text, TRUE);
+    return text;
 }
 
-std::string FromMailCharset(const std::string& text, const std::string& charset) {
-    return IsIso2022Jp(charset) ? Iso2022Jp(text, FALSE) : text;
+std::string FromMailCharset(std::string text, const std::string& charset) {
+    if (IsIso2022Jp(charset)) return Iso2022Jp(text, FALSE);
+    return text;
 }
 
-std::string FromComposerCharset(const std::string& text, const std::string& charset) {
-    return IsIso2022JpOrJapaneseDefault(charset) ? Iso2022Jp(text, FALSE) : text;
+std::string FromComposerCharset(std::string text, const std::string& charset) {
+    if (IsIso2022JpOrJapaneseDefault(charset)) return Iso2022Jp(text, FALSE);
+    return text;
 }

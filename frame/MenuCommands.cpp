@@ -34,8 +34,7 @@ void ComposerCommand(HWND composer, Posting post) {
     const std::string charset =
         FromHostBuffer([&](LPSTR buffer, int size) { api.BKA_CompGetCharSet(composer, buffer, size); });
     char mimeType[kHostBufferSize] = {};
-    const std::string text = CopyHostText(api.BKA_CompGetText(composer, mimeType, kHostBufferSize));
-    mail->SetText(ToMailCharset(text, charset));
+    mail->SetText(ToMailCharset(CopyHostText(api.BKA_CompGetText(composer, mimeType, kHostBufferSize)), charset));
     HandOver(state, composer, post, mail);
 }
 
@@ -53,8 +52,7 @@ void CurrentMailCommand(HWND window, Posting post, bool withShownText) {
         const std::string charset =
             FromHostBuffer([&](LPSTR buffer, int size) { api.BKA_GetCharSet(mailId.c_str(), buffer, size); });
         char mimeType[kHostBufferSize] = {};
-        const std::string text = CopyHostText(api.BKA_GetText(mimeType, kHostBufferSize));
-        mail->SetText(ToMailCharset(text, charset));
+        mail->SetText(ToMailCharset(CopyHostText(api.BKA_GetText(mimeType, kHostBufferSize)), charset));
     }
     HandOver(state, window, post, mail);
 }

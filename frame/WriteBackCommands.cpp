@@ -27,9 +27,10 @@ HandBack CurrentHandBack() {
     return {state.hostTable, state.worker->HandBackMail()};
 }
 
-// A flush hands the stream's whole text to the host as the new source.
+// A flush hands the stream's whole text to the host as the new source. The text becomes the
+// stream's buffer as it is, instead of being copied into it piece by piece as the buffer grows.
 void WriteWholeMail(b2mailstream& stream, const PgpMail& mail) {
-    stream << mail.ToString();
+    stream.rdbuf()->str(mail.ToString());
     stream.flush();
 }
 

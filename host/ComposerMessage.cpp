@@ -10,6 +10,18 @@ namespace b2host {
 ComposerMessage::ComposerMessage(const TextConverters& converters, std::string source)
     : m_converters(converters), m_source(std::move(source)) {}
 
+ComposerMessage::~ComposerMessage() = default;
+
+const MimeDocument& ComposerMessage::document() const {
+    if (!m_document) m_document = std::make_unique<const MimeDocument>(m_source);
+    return *m_document;
+}
+
+void ComposerMessage::replaceSource(std::string source) {
+    m_document.reset();
+    m_source = std::move(source);
+}
+
 const char* ComposerMessage::source() const {
     std::lock_guard lock(m_mutex);
     return m_source.c_str();
@@ -22,38 +34,40 @@ std::string ComposerMessage::sourceCopy() const {
 
 std::string ComposerMessage::takeSource() {
     std::lock_guard lock(m_mutex);
+    m_document.reset();
     return std::exchange(m_source, {});
 }
 
 void ComposerMessage::setSource(std::string source) {
     std::lock_guard lock(m_mutex);
-    m_source = std::move(source);
+    replaceSource(std::move(source));
 }
 
 const char* ComposerMessage::text() {
     std::lock_guard lock(m_mutex);
-    const MimeDocument::Text shown = MimeDocument(m_source).text();
-    m_shownText = m_converters.toAnsiLossy(shown.bytes, shown.charset);
+    MimeDocument::Text shown = document().text();
+    m_shownText = m_converters.toAnsiLossy(std::move(shown.bytes), shown.charset);
     return m_shownText.c_str();
 }
 
+// The document that changes is one of its own: the shared one stays as the source reads.
 void ComposerMessage::setText(std::string_view ansiText) {
     std::lock_guard lock(m_mutex);
-    MimeDocument document(m_source);
-    document.setText(m_converters.fromAnsiLossy(ansiText, document.charset()));
-    m_source = document.toString();
+    MimeDocument changed(m_source);
+    changed.setText(m_converters.fromAnsiLossy(ansiText, changed.charset()));
+    replaceSource(changed.toString());
 }
 
 std::string ComposerMessage::charset() const {
     std::lock_guard lock(m_mutex);
-    return MimeDocument(m_source).charset();
+    return document().charset();
 }
 
 bool ComposerMessage::reencodeToSevenBit() {
     std::lock_guard lock(m_mutex);
-    MimeDocument document(m_source);
-    if (!document.reencodeToSevenBit()) return false;
-    m_source = document.toString();
+    MimeDocument changed(m_source);
+    if (!changed.reencodeToSevenBit()) return false;
+    replaceSource(changed.toString());
     return true;
 }
 

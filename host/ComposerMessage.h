@@ -3,6 +3,7 @@
 // thread and the plug-in's worker (which reads the source again while it signs), so it locks.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -11,9 +12,12 @@
 
 namespace b2host {
 
+class MimeDocument;
+
 class ComposerMessage final {
 public:
     ComposerMessage(const TextConverters& converters, std::string source);
+    ~ComposerMessage();
 
     // Valid until the source changes.
     const char* source() const;
@@ -31,9 +35,15 @@ public:
     bool reencodeToSevenBit();
 
 private:
+    // The source as GMime reads it, parsed once for the charset and the text the plug-in asks for
+    // one after the other. It reads the source in place, so it goes before the source changes.
+    const MimeDocument& document() const;
+    void replaceSource(std::string source);
+
     const TextConverters& m_converters;
     mutable std::mutex m_mutex;
     std::string m_source;
+    mutable std::unique_ptr<const MimeDocument> m_document;
     std::string m_shownText;
 };
 

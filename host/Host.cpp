@@ -2,6 +2,7 @@
 #include "Host.h"
 
 #include <atomic>
+#include <utility>
 
 #include "HostExports.h"
 #include "MimeDocument.h"
@@ -127,8 +128,8 @@ const char* Host::viewText() {
     }
     const char* id = m_store.currentId();
     const auto source = id ? m_store.sourceCopy(id) : std::nullopt;
-    const MimeDocument::Text text = MimeDocument(source.value_or("")).text();
-    shown = m_converters.toAnsiLossy(text.bytes, text.charset);
+    MimeDocument::Text text = MimeDocument(source.value_or("")).text();
+    shown = m_converters.toAnsiLossy(std::move(text.bytes), text.charset);
     return shown.c_str();
 }
 

@@ -2,6 +2,8 @@
 #include "Iconv.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace b2host {
@@ -16,6 +18,35 @@ std::string spelled(std::string_view name) {
         if (c != '-' && c != '_') out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     }
     return out;
+}
+
+// A byte outside ASCII, or ESC, SO or SI, which switch ISO-2022-JP to another character set.
+bool isNonAscii(unsigned char byte) {
+    return byte >= 0x80 || byte == 0x1b || byte == 0x0e || byte == 0x0f;
+}
+
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+bool hasZeroByte(std::uint64_t word) {
+    return ((word - kOnes) & ~word & kHighBits) != 0;
+}
+
+// Eight bytes at a time, as one word: a large text is scanned at the speed of memory. SO and SI
+// differ in the lowest bit only.
+bool hasNonAscii(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t at = 0;
+    for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + at, sizeof word);
+        if ((word & kHighBits) != 0 || hasZeroByte(word ^ (kOnes * 0x1b)) ||
+            hasZeroByte((word ^ (kOnes * 0x0e)) & ~kOnes))
+            return true;
+    }
+    for (; at < text.size(); ++at)
+        if (isNonAscii(bytes[at])) return true;
+    return false;
 }
 
 std::string normalised(std::string_view name) {
@@ -42,13 +73,7 @@ bool Iconv::readsAsAscii(std::string_view text, std::string_view charset) {
     const bool asciiFamily = name == "ASCII" || name == "USASCII" || name == "UTF8" || name == "CP932" ||
                              name == "WINDOWS31J" || name == "EUCJP" || name == "ISO2022JP" ||
                              name.starts_with("ISO8859") || name.starts_with("CP125") || name.starts_with("WINDOWS125");
-    if (!asciiFamily) return false;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        // ESC, SO and SI switch ISO-2022-JP to another character set.
-        if (byte >= 0x80 || byte == 0x1b || byte == 0x0e || byte == 0x0f) return false;
-    }
-    return true;
+    return asciiFamily && !hasNonAscii(text);
 }
 
 std::optional<std::string> Iconv::convert(std::string_view text) { return run(text, OnBadInput::Fail, 0); }

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <vector>
 
 #include "UsageError.h"
+#include "mail/TextRoom.h"
 
 namespace b2host {
 
@@ -19,14 +19,19 @@ std::string MailFiles::read(const std::optional<std::string>& path, std::istream
         return text.str();
     }
     std::ifstream file(*path, std::ios::binary);
+    // In large blocks, straight into the text: a mail can be hundreds of MiB, and a character at
+    // a time is slow. The room holds the file and the one block that finds its end.
+    constexpr std::size_t kBlock = 1 << 20;
     std::string text;
     std::error_code noSize;
-    if (const auto size = std::filesystem::file_size(*path, noSize); !noSize) text.reserve(size);
+    const auto size = std::filesystem::file_size(*path, noSize);
+    ReserveText(text, (noSize ? 0 : size) + kBlock);
     try {
-        // In large blocks: a mail can be hundreds of MiB, and a character at a time is slow.
-        std::vector<char> block(1 << 20);
-        while (file && file.read(block.data(), static_cast<std::streamsize>(block.size())).gcount() > 0) {
-            text.append(block.data(), static_cast<std::size_t>(file.gcount()));
+        while (file) {
+            const std::size_t at = text.size();
+            text.resize(at + kBlock);
+            file.read(text.data() + at, static_cast<std::streamsize>(kBlock));
+            text.resize(at + static_cast<std::size_t>(file.gcount()));
         }
     } catch (const std::ios_base::failure&) {
         // A directory opens, and fails only when read.

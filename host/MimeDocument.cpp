@@ -2,6 +2,7 @@
 #include "MimeDocument.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "mail/AsciiCase.h"
 #include "mail/LineEnds.h"
@@ -30,15 +31,6 @@ std::string withLf(std::string_view text) {
     return out;
 }
 
-// Every CR is followed by LF and every LF follows a CR: as many of each, and a CR before each LF.
-bool hasOnlyCrLf(std::string_view text) {
-    if (std::count(text.begin(), text.end(), '\r') != std::count(text.begin(), text.end(), '\n')) return false;
-    for (auto at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
-        if (at == 0 || text[at - 1] != '\r') return false;
-    }
-    return true;
-}
-
 bool needsEncoding(std::string_view bytes) {
     size_t lineLength = 0;
     for (char c : bytes) {
@@ -60,6 +52,13 @@ bool isAttachment(GMimeObject* object) {
     return disposition != nullptr && ::g_mime_content_disposition_is_attachment(disposition);
 }
 
+// A stream that reads source where it lies: GMime's memory stream would first copy it whole.
+GMimeStream* streamOver(std::string_view source) {
+    FILE* file = source.empty() ? nullptr : ::fmemopen(const_cast<char*>(source.data()), source.size(), "r");
+    if (file == nullptr) return ::g_mime_stream_mem_new_with_buffer(source.data(), source.size());
+    return ::g_mime_stream_file_new(file);
+}
+
 GObjectPtr<GMimeDataWrapper> wrapperOf(std::string_view bytes) {
     GObjectPtr<GMimeStream> stream(::g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
     return GObjectPtr<GMimeDataWrapper>(
@@ -71,7 +70,7 @@ GObjectPtr<GMimeDataWrapper> wrapperOf(std::string_view bytes) {
 MimeDocument::MimeDocument(std::string_view source)
     : m_endsWithLineBreak(!source.empty() && source.back() == '\n') {
     initGMime();
-    GObjectPtr<GMimeStream> stream(::g_mime_stream_mem_new_with_buffer(source.data(), source.size()));
+    GObjectPtr<GMimeStream> stream(streamOver(source));
     GObjectPtr<GMimeParser> parser(::g_mime_parser_new_with_stream(stream.get()));
     ::g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
     m_message.reset(::g_mime_parser_construct_message(parser.get(), nullptr));
@@ -101,12 +100,16 @@ MimeDocument::Text MimeDocument::text() const {
     result.charset = charset();
     GMimeDataWrapper* content = ::g_mime_part_get_content(m_textPart);
     if (content == nullptr) return result;
-    GObjectPtr<GMimeStream> decoded(::g_mime_stream_mem_new());
+    // Room for the encoded size, which the decoded text rarely exceeds, spares the growing
+    // array its copies.
+    const gint64 encodedSize = ::g_mime_stream_length(::g_mime_data_wrapper_get_stream(content));
+    GObjectPtr<GMimeStream> decoded(::g_mime_stream_mem_new_with_byte_array(
+        ::g_byte_array_sized_new(static_cast<guint>(std::max<gint64>(encodedSize, 0)))));
     ::g_mime_data_wrapper_write_to_stream(content, decoded.get());
     GByteArray* bytes = ::g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(decoded.get()));
     const std::string_view decodedText(reinterpret_cast<const char*>(bytes->data), bytes->len);
     // Most texts come with CR LF already; a copy of them is all the conversion would make.
-    result.bytes = hasOnlyCrLf(decodedText) ? std::string(decodedText) : WithCrLfLineEnds(decodedText);
+    result.bytes = HasOnlyCrLfLineEnds(decodedText) ? std::string(decodedText) : WithCrLfLineEnds(decodedText);
     return result;
 }
 

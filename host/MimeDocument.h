@@ -13,6 +13,7 @@ namespace b2host {
 
 class MimeDocument final {
 public:
+    // Reads source in place: it must stay unchanged for as long as the document lives.
     explicit MimeDocument(std::string_view source);
 
     // The part a reader sees as the mail's text: the first text/plain part, else the first

@@ -53,14 +53,14 @@ std::optional<std::string> TextConverters::convert(std::string_view text, const 
 }
 
 // ASCII text, the bulk of large mails, is taken as it stands: iconv would only copy it, slowly.
-std::string TextConverters::toAnsiLossy(std::string_view text, const std::string& charset) const {
-    if (charset.empty() || Iconv::sameCharset(charset, m_ansi)) return std::string(text);
-    if (Iconv::readsAsAscii(text, charset) && Iconv::readsAsAscii("", m_ansi)) return std::string(text);
+std::string TextConverters::toAnsiLossy(std::string text, const std::string& charset) const {
+    if (charset.empty() || Iconv::sameCharset(charset, m_ansi)) return text;
+    if (Iconv::readsAsAscii(text, charset) && Iconv::readsAsAscii("", m_ansi)) return text;
     try {
         Iconv iconv(m_ansi + "//TRANSLIT", charset);
         return iconv.convertLossy(text);
     } catch (const std::runtime_error&) {
-        return std::string(text);
+        return text;
     }
 }
 

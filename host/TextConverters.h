@@ -18,7 +18,8 @@ public:
     // toCharset true: from the ANSI code page into charset; false: from charset into it.
     std::optional<std::string> convert(std::string_view text, const std::string& charset, bool toCharset) const;
     // Into the ANSI code page, characters without an equivalent approximated or given as '?'.
-    std::string toAnsiLossy(std::string_view text, const std::string& charset) const;
+    // Text that needs no conversion is handed back as it came, not copied.
+    std::string toAnsiLossy(std::string text, const std::string& charset) const;
     // From the ANSI code page into charset; the text unchanged when charset is empty or unknown.
     std::string fromAnsiLossy(std::string_view text, const std::string& charset) const;
 

@@ -6,28 +6,17 @@
 #include <istream>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "mail/AsciiCase.h"
+#include "mail/TextRoom.h"
 #include "mail/tokenizer.h"
 
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
-constexpr std::size_t kFirstRoom = 65536;
-constexpr std::size_t kMoreRoom = 65535;
-constexpr std::size_t kPieceMargin = 10;
-
-// Room for a piece is made before it is written: when the text, the piece and a margin do not
-// fit, the room grows by all that plus a fixed amount, so that it at least doubles and a large
-// mail is written with few reallocations.
-void makeRoom(std::string& out, std::size_t piece) {
-    const std::size_t needed = out.size() + piece + kPieceMargin;
-    if (needed > out.capacity()) out.reserve(out.capacity() + needed + kMoreRoom);
-}
-
-void writeLineAfterBreak(std::string& out, std::string_view line) {
-    makeRoom(out, kCrLf.size() + line.size());
+void writeLineAfterBreak(TextSink& out, std::string_view line) {
     out += kCrLf;
     out += line;
 }
@@ -103,8 +92,26 @@ private:
     bool m_onlyCrLf = true;
 };
 
-LineBlock linesOf(const std::string& text) {
-    LineReader current(text);
+// Appends the rest of buffer to text; true when its end was reached. What the buffer holds is
+// taken in one copy, and only an empty buffer is asked character by character for more, so that
+// a failure of the buffer leaves exactly what was read before it.
+bool readRest(std::streambuf& buffer, std::string& text) {
+    for (;;) {
+        if (const std::streamsize waiting = buffer.in_avail(); waiting > 0) {
+            const std::size_t size = text.size();
+            ReserveText(text, size + static_cast<std::size_t>(waiting));
+            text.resize(size + static_cast<std::size_t>(waiting));
+            text.resize(size + static_cast<std::size_t>(buffer.sgetn(text.data() + size, waiting)));
+            continue;
+        }
+        const int c = buffer.sbumpc();
+        if (c == std::char_traits<char>::eof()) return true;
+        text += std::char_traits<char>::to_char_type(c);
+    }
+}
+
+LineBlock linesOf(std::string text) {
+    LineReader current(std::move(text));
     const LineReader end;
     LineRun run(current);
     run.PassAll(current, end);
@@ -124,16 +131,27 @@ void BkMail::Parse(const std::string& text, const std::string& parentBoundary) {
     Read(current, end, parentBoundary);
 }
 
+void BkMail::Parse(std::string&& text, const std::string& parentBoundary) {
+    LineReader current(std::move(text));
+    const LineReader end;
+    Read(current, end, parentBoundary);
+}
+
+// The text is measured first, so that it is written into room made once: a large mail is then
+// neither copied as its text grows nor faulted in page by page.
 std::string BkMail::ToString() const {
+    TextSink measure;
+    WriteTo(measure);
     std::string out;
-    out.reserve(kFirstRoom);
-    WriteTo(out);
+    ReserveText(out, measure.Size());
+    TextSink write(out);
+    WriteTo(write);
     return out;
 }
 
 // The whole tree is written into one text. The mails whose parts are being written are kept on
 // an explicit stack, each with the next part to write, so that deep trees nest no calls.
-void BkMail::WriteTo(std::string& out) const {
+void BkMail::WriteTo(TextSink& out) const {
     struct Open {
         const BkMail* mail;
         const BkMail* nextPart;
@@ -156,18 +174,16 @@ void BkMail::WriteTo(std::string& out) const {
     }
 }
 
-void BkMail::WriteHead(std::string& out) const {
+void BkMail::WriteHead(TextSink& out) const {
     m_headers.ForEachRun([&](std::string_view entries) {
-        makeRoom(out, entries.size() + kCrLf.size());
         out += entries;
         out += kCrLf;
     });
     m_bodyLines.ForEachRun([&](std::string_view lines) { writeLineAfterBreak(out, lines); });
 }
 
-void BkMail::WriteOpening(std::string& out, const BkMail& part) const {
+void BkMail::WriteOpening(TextSink& out, const BkMail& part) const {
     const std::string_view read = part.Multipart().OpeningLine().For(Boundary());
-    makeRoom(out, Boundary().size() + read.size() + 2 * kCrLf.size() + 2);
     out += kCrLf;
     if (!read.empty()) {
         out += read;
@@ -178,7 +194,7 @@ void BkMail::WriteOpening(std::string& out, const BkMail& part) const {
     out += kCrLf;
 }
 
-void BkMail::WriteClosing(std::string& out) const {
+void BkMail::WriteClosing(TextSink& out) const {
     const std::string_view read = m_multipart.ClosingLine().For(Boundary());
     if (!read.empty())
         writeLineAfterBreak(out, read);
@@ -187,7 +203,6 @@ void BkMail::WriteClosing(std::string& out) const {
     if (!m_epilogueLines.Empty()) {
         m_epilogueLines.ForEachRun([&](std::string_view lines) { writeLineAfterBreak(out, lines); });
     } else if (m_multipart.BreakAfterClosing()) {
-        makeRoom(out, kCrLf.size());
         out += kCrLf;
     }
 }
@@ -293,24 +308,24 @@ void BkMail::ClearHeaders() {
     m_headers.Clear();
 }
 
-void BkMail::PrependBody(const std::string& text) {
-    m_bodyLines.Prepend(linesOf(text));
+void BkMail::PrependBody(std::string text) {
+    m_bodyLines.Prepend(linesOf(std::move(text)));
 }
 
-void BkMail::AppendBody(const std::string& text) {
-    m_bodyLines.Append(linesOf(text));
+void BkMail::AppendBody(std::string text) {
+    m_bodyLines.Append(linesOf(std::move(text)));
 }
 
 void BkMail::ClearBody() {
     m_bodyLines.Clear();
 }
 
-void BkMail::PrependEpilogue(const std::string& text) {
-    m_epilogueLines.Prepend(linesOf(text));
+void BkMail::PrependEpilogue(std::string text) {
+    m_epilogueLines.Prepend(linesOf(std::move(text)));
 }
 
-void BkMail::AppendEpilogue(const std::string& text) {
-    m_epilogueLines.Append(linesOf(text));
+void BkMail::AppendEpilogue(std::string text) {
+    m_epilogueLines.Append(linesOf(std::move(text)));
 }
 
 void BkMail::ClearEpilogue() {
@@ -450,11 +465,9 @@ std::istream& operator>>(std::istream& in, BkMail& mail) {
     std::string text;
     if (const std::istream::sentry ready(in); ready) {
         in.width(0);
-        std::streambuf& buffer = *in.rdbuf();
         bool reachedEnd = false;
         try {
-            for (int c = buffer.sbumpc(); !(reachedEnd = c == std::char_traits<char>::eof()); c = buffer.sbumpc())
-                text += std::char_traits<char>::to_char_type(c);
+            reachedEnd = readRest(*in.rdbuf(), text);
         } catch (...) {
             // What was read stays; the stream tells that it is not the whole mail.
             try {
@@ -464,6 +477,6 @@ std::istream& operator>>(std::istream& in, BkMail& mail) {
         }
         if (reachedEnd) in.setstate(text.empty() ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
     }
-    mail.Parse(text, "");
+    mail.Parse(std::move(text), "");
     return in;
 }

@@ -10,6 +10,7 @@
 #include "mail/BkMultipartManager.h"
 #include "mail/LineBlock.h"
 #include "mail/LineReader.h"
+#include "mail/TextSink.h"
 
 class BkMail {
 public:
@@ -26,6 +27,8 @@ public:
     virtual ~BkMail() = default;
     virtual void Read(LineReader& current, const LineReader& end, const std::string& parentBoundary);
     virtual void Parse(const std::string& text, const std::string& parentBoundary);
+    // The same for a text the caller is done with (std::move), which is taken over, not copied.
+    void Parse(std::string&& text, const std::string& parentBoundary);
     virtual std::string ToString() const;
     virtual BkMail* FirstPart() const;
     virtual BkMail* NextPart() const;
@@ -43,11 +46,12 @@ public:
     virtual void PrependHeaders(const std::string& text);
     virtual void AppendHeaders(const std::string& text);
     virtual void ClearHeaders();
-    virtual void PrependBody(const std::string& text);
-    virtual void AppendBody(const std::string& text);
+    // The texts of body and epilogue lines are taken over, as Parse takes its text.
+    virtual void PrependBody(std::string text);
+    virtual void AppendBody(std::string text);
     virtual void ClearBody();
-    virtual void PrependEpilogue(const std::string& text);
-    virtual void AppendEpilogue(const std::string& text);
+    virtual void PrependEpilogue(std::string text);
+    virtual void AppendEpilogue(std::string text);
     virtual void ClearEpilogue();
     // The caller owns the result; null when the mail's text has no body after its header block.
     virtual BkMail* BodyAsMail() const;
@@ -71,10 +75,10 @@ public:
     static constexpr unsigned kMaxNesting = 1000;
 
 private:
-    void WriteTo(std::string& out) const;
-    void WriteHead(std::string& out) const;
-    void WriteOpening(std::string& out, const BkMail& part) const;
-    void WriteClosing(std::string& out) const;
+    void WriteTo(TextSink& out) const;
+    void WriteHead(TextSink& out) const;
+    void WriteOpening(TextSink& out, const BkMail& part) const;
+    void WriteClosing(TextSink& out) const;
     LineBlock ReadFields(LineReader& current, const LineReader& end, bool scan);
     LineBlock FieldsOf(const std::string& text);
 

@@ -4,28 +4,14 @@
 #include <iterator>
 #include <utility>
 
+#include "mail/LineEnds.h"
+
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
-}
-
-// The lines of text with every line break (CR LF, a lone CR, a lone LF) made CR LF.
-std::string withCrLfBreaks(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '\r' && c != '\n') {
-            out += c;
-            continue;
-        }
-        out += kCrLf;
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    }
-    return out;
 }
 
 }  // namespace
@@ -51,7 +37,7 @@ void LineBlock::Assign(std::shared_ptr<const std::string> text, std::size_t begi
         read.m_text = lines;
         read.m_shared = std::move(text);
     } else {
-        read.m_own = std::make_unique<std::string>(withCrLfBreaks(lines));
+        read.m_own = std::make_unique<std::string>(WithCrLfLineEnds(lines));
         read.ShowOwn();
     }
     Clear();

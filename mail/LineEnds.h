@@ -7,3 +7,5 @@
 
 // Every lone CR and lone LF of text made CR LF; CR LF stays as it is.
 std::string WithCrLfLineEnds(std::string_view text);
+// Whether every line break of text is CR LF: no lone CR, no lone LF.
+bool HasOnlyCrLfLineEnds(std::string_view text);

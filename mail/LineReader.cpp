@@ -8,7 +8,16 @@
 #include <emmintrin.h>
 #endif
 
+#include "mail/TextRoom.h"
+
 namespace {
+
+std::string copyOf(const std::string& text) {
+    std::string copy;
+    ReserveText(copy, text.size());
+    copy.append(text);
+    return copy;
+}
 
 bool isBreak(char c) {
     return c == '\r' || c == '\n';
@@ -20,7 +29,10 @@ LineReader::LineReader() {
     m_line.reserve(kLineRoom);
 }
 
-LineReader::LineReader(std::string text) : m_text(std::make_shared<const std::string>(std::move(text))), m_breakPos(0) {
+LineReader::LineReader(const std::string& text) : LineReader(copyOf(text)) {}
+
+LineReader::LineReader(std::string&& text)
+    : m_text(std::make_shared<const std::string>(std::move(text))), m_breakPos(0) {
     m_line.reserve(kLineRoom);
     ++*this;
 }

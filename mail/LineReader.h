@@ -21,7 +21,9 @@ public:
     // The end reader: equal to every reader that has run out of lines.
     LineReader();
     // Copies text and stands on its first line.
-    explicit LineReader(std::string text);
+    explicit LineReader(const std::string& text);
+    // Takes text over and stands on its first line.
+    explicit LineReader(std::string&& text);
     virtual ~LineReader() = default;
 
     // Copies share the text, which no reader changes.

@@ -2,6 +2,7 @@
 #include "mail/PgpMail.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "mail/AsciiCase.h"
 #include "mail/b2mailstream.h"
@@ -55,8 +56,8 @@ bool PgpMail::HasEightBitParts() {
     return found;
 }
 
-void PgpMail::SetText(const std::string& text) {
-    m_text = text;
+void PgpMail::SetText(std::string text) {
+    m_text = std::move(text);
 }
 
 std::string PgpMail::Text() const {

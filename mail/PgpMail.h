@@ -25,7 +25,8 @@ public:
     virtual std::string Payload(HWND composer, bool mime);
     // Whether the mail or any of its parts declares the transfer encoding 8bit or binary.
     virtual bool HasEightBitParts();
-    virtual void SetText(const std::string& text);
+    // Takes text over: a caller done with it hands it in with std::move.
+    virtual void SetText(std::string text);
     virtual std::string Text() const;
 
 private:

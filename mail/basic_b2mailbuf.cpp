@@ -23,16 +23,18 @@ basic_b2mailbuf<CharT, Traits, Alloc>::basic_b2mailbuf(const string_type& mailId
     Open(mode);
 }
 
-// A source that cannot be fetched leaves the buffer empty: no error of the host leaves here.
+// A source that cannot be fetched leaves the buffer empty: no error of the host leaves here. A
+// buffer opened for writing starts empty, so the source is not fetched for it.
 template <class CharT, class Traits, class Alloc>
 void basic_b2mailbuf<CharT, Traits, Alloc>::Open(std::ios_base::openmode mode) {
     string_type source;
-    try {
-        source = FetchSource();
-    } catch (const std::exception&) {
-        source.clear();
+    if (!(mode & std::ios_base::out)) {
+        try {
+            source = FetchSource();
+        } catch (const std::exception&) {
+            source.clear();
+        }
     }
-    if (mode & std::ios_base::out) source.clear();
     this->str(std::move(source));
 }
 

@@ -2,6 +2,7 @@
 #include "pgp/PgpMimeResult.h"
 
 #include <memory>
+#include <utility>
 
 #include "mail/BkMail.h"
 #include "pgp/PgpMimeBoundary.h"
@@ -10,11 +11,11 @@ namespace {
 
 constexpr char kSevenBit[] = "7bit";
 
-std::unique_ptr<BkMail> NewPart(const std::string& contentType, const std::string& body) {
+std::unique_ptr<BkMail> NewPart(const std::string& contentType, std::string body) {
     auto part = std::make_unique<BkMail>();
     part->SetHeader("Content-Type", contentType);
     part->SetHeader("Content-Transfer-Encoding", kSevenBit);
-    part->AppendBody(body);
+    part->AppendBody(std::move(body));
     return part;
 }
 
@@ -33,18 +34,18 @@ void BecomeMultipart(BkMail& mail, const std::string& contentType, std::unique_p
 
 }  // namespace
 
-void PgpMimeResult::MakeEncrypted(BkMail& mail, const std::string& armoured) {
+void PgpMimeResult::MakeEncrypted(BkMail& mail, std::string armoured) {
     const std::string boundary = PgpMimeBoundary::Make({armoured});
     BecomeMultipart(
         mail, "multipart/encrypted;\r\n boundary=\"" + boundary + "\";\r\n protocol=\"application/pgp-encrypted\"",
-        NewPart("application/pgp-encrypted", "Version: 1\r\n"), NewPart("application/octet-stream", armoured));
+        NewPart("application/pgp-encrypted", "Version: 1\r\n"), NewPart("application/octet-stream", std::move(armoured)));
 }
 
-void PgpMimeResult::MakeSigned(BkMail& mail, const std::string& signedData, const std::string& signature,
+void PgpMimeResult::MakeSigned(BkMail& mail, std::string signedData, const std::string& signature,
                                const std::string& micalg) {
     const std::string boundary = PgpMimeBoundary::Make({signedData, signature});
     auto entity = std::make_unique<BkMail>();
-    entity->Parse(signedData, "");
+    entity->Parse(std::move(signedData), "");
     BecomeMultipart(mail,
                     "multipart/signed;\r\n boundary=\"" + boundary +
                         "\";\r\n protocol=\"application/pgp-signature\"; micalg=pgp-" + micalg,

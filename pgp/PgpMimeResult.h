@@ -10,8 +10,8 @@ class BkMail;
 
 class PgpMimeResult final {
 public:
-    static void MakeEncrypted(BkMail& mail, const std::string& armoured);
+    static void MakeEncrypted(BkMail& mail, std::string armoured);
     // signedData is the entity exactly as it was signed; micalg the name of its hash ("sha256").
-    static void MakeSigned(BkMail& mail, const std::string& signedData, const std::string& signature,
+    static void MakeSigned(BkMail& mail, std::string signedData, const std::string& signature,
                            const std::string& micalg);
 };

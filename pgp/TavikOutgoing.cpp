@@ -3,6 +3,8 @@
 // data of the mail and, only once every SDK call has succeeded, leaves the result in the mail:
 // the PGP/MIME structure, or the armoured text in place of the mail's text.
 #include <initializer_list>
+#include <string>
+#include <utility>
 
 #include "mail/PgpMail.h"
 #include "pgp/AddressList.h"
@@ -141,7 +143,7 @@ bool Tavik::Sign(HWND window, PGPContextRef context) {
     if (!ChooseSigner(context, window, candidates.Get(), &box, signer)) return false;
     m_pgpMimeChoice = box.Ticked();
 
-    const std::string data = m_mail->Payload(window, m_pgpMimeChoice);
+    std::string data = m_mail->Payload(window, m_pgpMimeChoice);
     if (data.empty()) return false;
     SdkOutput output;
     OptionListHandle options;
@@ -163,7 +165,7 @@ bool Tavik::Sign(HWND window, PGPContextRef context) {
     }
     char micalg[MicAlg::kNameSize];
     if (!MicAlgName(signer.key, micalg)) return false;
-    PgpMimeResult::MakeSigned(*m_mail, data, output.Text(), micalg);
+    PgpMimeResult::MakeSigned(*m_mail, std::move(data), output.Text(), micalg);
     return true;
 }
 

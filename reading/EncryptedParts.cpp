@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "mail/BkMail.h"
 #include "pgp/Tavik.h"
@@ -29,18 +30,20 @@ bool Tavik::DecryptEncrypted(BkMail* part, HWND window, PGPContextRef context) {
     if (!first || !first->IsContentType("application", "pgp-encrypted")) return false;
     const BkMail* second = first->NextPart();
     if (!second || !second->IsContentType("application", "octet-stream")) return false;
-    const std::string encryptedPart = second->ToString();
+    std::string encryptedPart = second->ToString();
     const std::size_t armour = encryptedPart.find(kArmour);
     if (armour == std::string::npos) return false;
+    // What goes before the armour is cut off where it lies: the armour is not copied.
+    encryptedPart.erase(0, armour);
 
     std::string output;
     DecryptListener listener;
     listener.SetParentWindow(window);
-    if (!DecodeToText(context, encryptedPart.substr(armour), listener, output)) return false;
+    if (!DecodeToText(context, encryptedPart, listener, output)) return false;
 
     auto entity = std::make_unique<BkMail>();
-    entity->Parse(output, "");
     if (ImitatesReport(output)) m_imitatedReport = true;
+    entity->Parse(std::move(output), "");
     // What the decryption brought to light is all the user reads when the encrypted part was.
     const bool wholeMail = CoversWholeMail(*part);
     if (wholeMail) m_wholeMail.push_back(entity.get());

@@ -45,7 +45,8 @@ std::vector<Leaf> leavesOf(const std::string& mail) {
 }
 
 TEST(MimeDocument, ReencodesEightBitAndBinaryPartsToSevenBitWithTheSameContent) {
-    MimeDocument document(mixedEightBitMail());
+    const std::string mail = mixedEightBitMail();
+    MimeDocument document(mail);
     ASSERT_TRUE(document.reencodeToSevenBit());
     const std::string result = document.toString();
     for (unsigned char c : result) ASSERT_LT(c, 0x80) << result;

@@ -40,20 +40,17 @@ std::optional<std::string> versionHeaderLine(std::string_view text) {
     return std::nullopt;
 }
 
-SecureBytes withArmorHeader(const SecureBytes& armoured, std::string_view headerLine) {
+SecureBytes withArmorHeader(SecureBytes armoured, std::string_view headerLine) {
     const std::string_view text = asText(armoured);
     const auto begin = lastBeginLine(text);
     if (begin == std::string_view::npos) return armoured;
     const auto lineEnd = text.find('\n', begin);
     if (lineEnd == std::string_view::npos) return armoured;
     const bool crlf = lineEnd > 0 && text[lineEnd - 1] == '\r';
-    SecureBytes result;
-    result.reserve(armoured.size() + headerLine.size() + 2);
-    result.append(text.substr(0, lineEnd + 1));
-    result.append(headerLine);
-    result.append(crlf ? "\r\n" : "\n");
-    result.append(text.substr(lineEnd + 1));
-    return result;
+    std::string line(headerLine);
+    line += crlf ? "\r\n" : "\n";
+    armoured.insert(lineEnd + 1, line);
+    return armoured;
 }
 
 std::optional<SecureBytes> withArmorEnd(std::string_view input) {

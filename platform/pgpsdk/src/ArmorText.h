@@ -16,7 +16,8 @@ std::optional<std::string> versionHeaderLine(std::string_view text);
 
 // armoured with headerLine added as the first armour header of its (last) armour block, the
 // one that carries the data; the checksum covers only the data, so it stays right.
-SecureBytes withArmorHeader(const SecureBytes& armoured, std::string_view headerLine);
+// The line goes into armoured where it lies, which is not copied.
+SecureBytes withArmorHeader(SecureBytes armoured, std::string_view headerLine);
 
 // Armour whose last block has no "-----END PGP ..." line gets the one that fits its BEGIN line;
 // nullopt when the input needs nothing (complete armour, or binary data).

@@ -1,4 +1,6 @@
 // PGPEncode: encrypt, sign (inline, detached, clear-signed), or sign and encrypt in one message.
+#include <utility>
+
 #include "ArmorText.h"
 #include "Context.h"
 #include "KeySet.h"
@@ -30,7 +32,7 @@ engine::EncodeRequest requestFrom(const std::vector<Option>& options, SecureByte
     const Option* input = findOption(options, OptionKind::InputBuffer);
     if (input == nullptr) throw SdkError(kPGPError_BadParams, "no input");
     engine::EncodeRequest request;
-    request.input = input->bytes;
+    request.input = *input->bytes;
     if (const Option* armor = findOption(options, OptionKind::ArmorOutput)) request.armor = armor->flag;
 
     if (const Option* encrypt = findOption(options, OptionKind::EncryptToKeySet)) {
@@ -50,7 +52,7 @@ engine::EncodeRequest requestFrom(const std::vector<Option>& options, SecureByte
         request.hash = signer.facts.signingHash;
         const Option* given = findOption(sign->children, OptionKind::Passphrase);
         if (given == nullptr) given = findOption(options, OptionKind::Passphrase);
-        if (given != nullptr) passphrase = given->bytes;
+        if (given != nullptr) passphrase = *given->bytes;
         request.passphrase = &passphrase;
         const Option* detached = findOption(options, OptionKind::DetachedSig);
         const Option* clear = findOption(options, OptionKind::ClearSign);
@@ -83,7 +85,7 @@ extern "C" PGPError PGPEncode(PGPContextRef context, PGPOptionListRef firstOptio
         SecureBytes encoded = ctx.engine->encode(request);
         const Option* version = findOption(options, OptionKind::VersionString);
         if (request.armor && version != nullptr) {
-            if (auto header = versionHeaderLine(version->text)) encoded = withArmorHeader(encoded, *header);
+            if (auto header = versionHeaderLine(version->text)) encoded = withArmorHeader(std::move(encoded), *header);
         }
         deliverOutput(*output, std::move(encoded));
         return kPGPError_NoErr;

@@ -65,7 +65,7 @@ extern "C" PGPOptionListRef PGPOLastOption(PGPContextRef) {
 extern "C" PGPOptionListRef PGPOInputBuffer(PGPContextRef, const void* buffer, PGPSize bufferSize) {
     return option(OptionKind::InputBuffer, [&](Option& o) {
         if (buffer == nullptr && bufferSize > 0) return false;
-        o.bytes = secureCopy(buffer, bufferSize);
+        o.bytes = std::make_shared<const SecureBytes>(buffer, bufferSize);
         return true;
     });
 }
@@ -113,7 +113,7 @@ extern "C" PGPOptionListRef PGPOSignWithKey(PGPContextRef, PGPKeyRef key, PGPOpt
 extern "C" PGPOptionListRef PGPOPassphrase(PGPContextRef, const char* passphrase) {
     return option(OptionKind::Passphrase, [&](Option& o) {
         if (passphrase == nullptr) return false;
-        o.bytes = secureCopy(passphrase, std::strlen(passphrase));
+        o.bytes = std::make_shared<const SecureBytes>(passphrase, std::strlen(passphrase));
         return true;
     });
 }
@@ -121,7 +121,7 @@ extern "C" PGPOptionListRef PGPOPassphrase(PGPContextRef, const char* passphrase
 extern "C" PGPOptionListRef PGPOPassphraseBuffer(PGPContextRef, const void* passphrase, PGPSize passphraseLength) {
     return option(OptionKind::Passphrase, [&](Option& o) {
         if (passphrase == nullptr && passphraseLength > 0) return false;
-        o.bytes = secureCopy(passphrase, passphraseLength);
+        o.bytes = std::make_shared<const SecureBytes>(passphrase, passphraseLength);
         return true;
     });
 }

@@ -1,11 +1,12 @@
 // Option lists of the SDK calls. Each PGPO... call makes a list holding copies of what it was
-// given (secret ones in wiped memory). A call that takes options consumes the lists made by the
+// given (data and secrets in wiped memory). A call that takes options consumes the lists made by the
 // PGPO... calls; a list built with PGPBuildOptionList stays its caller's until PGPFreeOptionList,
 // and a call that takes it uses a copy of its options.
 #pragma once
 
 #include <cstdarg>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,9 @@ enum class OptionKind {
 
 struct Option {
     OptionKind kind = OptionKind::InputBuffer;
-    SecureBytes bytes;                       // input data or passphrase
+    // Input data or passphrase, never null in the options that carry them. The copies of a built
+    // list share them: a payload is not copied again for every call that takes the list.
+    std::shared_ptr<const SecureBytes> bytes;
     std::string text;                        // version string, checkbox title
     std::string description;                 // checkbox description
     bool flag = false;

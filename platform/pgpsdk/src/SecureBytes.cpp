@@ -81,6 +81,14 @@ void SecureBytes::append(const void* data, std::size_t size) {
     m_size += size;
 }
 
+void SecureBytes::insert(std::size_t at, std::string_view text) {
+    if (text.empty()) return;
+    if (m_size + text.size() > m_capacity) reserve(std::max(m_size + text.size(), m_capacity * 2));
+    std::memmove(m_data + at + text.size(), m_data + at, m_size - at);
+    std::memcpy(m_data + at, text.data(), text.size());
+    m_size += text.size();
+}
+
 void SecureBytes::clear() noexcept {
     if (m_data != nullptr) wipeMemory(m_data, m_size);
     m_size = 0;

@@ -35,6 +35,8 @@ public:
     void reserve(std::size_t capacity);
     void append(const void* data, std::size_t size);
     void append(std::string_view text) { append(text.data(), text.size()); }
+    // Puts text before the byte at (at most size()), moving the bytes from there on.
+    void insert(std::size_t at, std::string_view text);
     void push_back(std::uint8_t byte) { append(&byte, 1); }
     void clear() noexcept;
 

@@ -393,6 +393,15 @@ private:
     OpenPgpEngine& m_engine;
 };
 
+// Room for the whole output, which then never moves as it grows: the packets add little to the
+// data (and compression takes away), armour adds a third and its line breaks, a detached signature
+// is small. Room never written takes no memory.
+std::size_t encodeRoom(const EncodeRequest& request) {
+    if (request.recipients.empty() && request.signature == SignatureForm::Detached) return 4096;
+    const std::size_t packets = request.input.size() + request.input.size() / 64 + 4096;
+    return request.armor ? packets / 3 * 4 + packets / 32 + 256 : packets;
+}
+
 }  // namespace
 
 // What one pass of librnp over a message did.
@@ -701,7 +710,7 @@ void RnpEngine::lockAll() {
 SecureBytes RnpEngine::encode(const EncodeRequest& request) {
     const LockAllOnExit relock(*this);
     SecureBytes result;
-    result.reserve(request.input.size() / 2 + 4096);
+    result.reserve(encodeRoom(request));
     RnpInput input = inputFrom(request.input);
     RnpOutput output = outputTo(result);
     std::optional<RnpKey> signer;
