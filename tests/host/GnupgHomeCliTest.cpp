@@ -19,6 +19,8 @@ using test::CliRun;
 using test::curveKeys;
 
 const std::string kText = "Hello Bob, from gpg\r\n";
+// What a PGP/MIME message encrypts is a MIME entity: its header, then the text.
+const std::string kEntity = "Content-Type: text/plain; charset=us-ascii\r\n\r\n" + kText;
 
 class GnupgHomeCli : public ::testing::Test {
 protected:
@@ -30,13 +32,13 @@ protected:
         std::filesystem::remove_all(m_work, ignored);
     }
 
-    // gpg in the home makes an armoured message for Bob with these options, signed by Alice.
-    std::string fromAlice(const std::vector<std::string>& options) const {
+    // gpg in the home makes an armoured message of text for Bob with these options, signed by Alice.
+    std::string fromAlice(const std::vector<std::string>& options, const std::string& text) const {
         std::vector<std::string> args = {"--passphrase", curveKeys().person("alice").passphrase, "--armor",
                                          "--local-user", curveKeys().person("alice").fingerprint, "--recipient",
                                          curveKeys().person("bob").fingerprint};
         args.insert(args.end(), options.begin(), options.end());
-        const testsupport::GpgRun made = m_home.gpg(args, kText);
+        const testsupport::GpgRun made = m_home.gpg(args, text);
         EXPECT_EQ(made.exitCode, 0) << made.messages;
         std::string crlf;
         for (const char c : made.output) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
@@ -79,14 +81,13 @@ TEST_F(GnupgHomeCli, DecryptsAndVerifiesWhatGpgMakesThere) {
     };
     for (const auto& message : messages) {
         SCOPED_TRACE(message.what);
-        const std::string armour = fromAlice(message.options);
         std::string written;
-        const CliRun mime = asBob("decrypt-mime", mimeMail(armour), written);
+        const CliRun mime = asBob("decrypt-mime", mimeMail(fromAlice(message.options, kEntity)), written);
         EXPECT_EQ(mime.status, 0) << mime.err;
         EXPECT_NE(written.find(kText), std::string::npos) << written;
         EXPECT_EQ(written.find("Good signature from user Alice") != std::string::npos, message.signedToo) << written;
 
-        const CliRun shown = asBob("decrypt-inline", inlineMail(armour), written);
+        const CliRun shown = asBob("decrypt-inline", inlineMail(fromAlice(message.options, kText)), written);
         EXPECT_EQ(shown.status, 0) << shown.err;
         EXPECT_TRUE(written.starts_with(kText)) << written;
     }
