@@ -1,25 +1,24 @@
 // One PGP/MIME reading job through the host, in-process: one host with the plug-in loaded for the
-// whole process, the tests' keys on a throw-away key ring, passphrases answered without a prompt.
+// whole process, the fuzz key ring, passphrases answered without a prompt.
 #include "DecryptMimeCheck.h"
 
 #include <memory>
 #include <ostream>
 
+#include "FuzzKeyRing.h"
 #include "HostSession.h"
 #include "MailJobCommand.h"
-#include "TestKeys.h"
 #include "pgpsdk/BatchDialogs.h"
 
 namespace {
 
 b2host::SessionSettings settings() {
-    const auto& keys = testsupport::TestKeys::of(testsupport::KeyKind::Curve25519);
     b2host::SessionSettings settings;
-    settings.keyRingFolder = keys.keyRing();
+    settings.keyRingFolder = FuzzKeyRing::shared().folder();
     // Signature results go to PGP's log; a long run must not fill a disk with them.
     settings.logFile = "/dev/null";
     pgpsdk::GivenAnswers given;
-    given.passphrase = pgpsdk::Passphrase(keys.person("alice").passphrase);
+    given.passphrase = pgpsdk::Passphrase(FuzzKeyRing::shared().passphrase());
     settings.dialogs = std::make_shared<pgpsdk::BatchDialogs>(std::move(given));
     return settings;
 }

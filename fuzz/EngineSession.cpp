@@ -5,21 +5,21 @@
 #include <stdexcept>
 
 #include "FakeHost.h"
-#include "TestKeys.h"
+#include "FuzzKeyRing.h"
 #include "frame/BkApi.h"
 #include "pgpsdk/BatchDialogs.h"
 #include "pgpsdk/PGPsdkUI.h"
 #include "pgpsdk/SdkSettings.h"
+#include "pgplog/PGPlogLibrary.h"
 
 namespace {
 
-const testsupport::TestKeys& keys() {
-    return testsupport::TestKeys::of(testsupport::KeyKind::Curve25519);
-}
-
-// The engine binds the host table as it is made, so the fake host comes first.
-HINSTANCE withFakeHost() {
+// The engine binds the host table as it is made, so the fake host and the log come first.
+HINSTANCE withFakeHostAndLog(HMODULE& log) {
     fakehost::Install();
+    log = ::LoadLibraryA("PGPSC.DLL");
+    const auto setSink = log ? reinterpret_cast<PFN_SetPGPlogSink>(::GetProcAddress(log, "SetPGPlogSink")) : nullptr;
+    if (!setSink || !setSink("/dev/null")) throw std::runtime_error("PGP's log library cannot be loaded");
     return nullptr;
 }
 
@@ -30,11 +30,11 @@ EngineSession& EngineSession::shared() {
     return session;
 }
 
-EngineSession::EngineSession() : m_engine(withFakeHost()) {
+EngineSession::EngineSession() : m_engine(withFakeHostAndLog(m_log)) {
     if (PGPsdkInit() != kPGPError_NoErr || PGPsdkUILibInit() != kPGPError_NoErr) throw std::runtime_error("SDK init");
-    pgpsdk::setKeyRingFolder(keys().keyRing());
+    pgpsdk::setKeyRingFolder(FuzzKeyRing::shared().folder());
     pgpsdk::GivenAnswers given;
-    given.passphrase = pgpsdk::Passphrase(keys().person("alice").passphrase);
+    given.passphrase = pgpsdk::Passphrase(FuzzKeyRing::shared().passphrase());
     pgpsdk::setDialogProvider(std::make_shared<pgpsdk::BatchDialogs>(std::move(given)));
     if (PGPNewContext(kPGPsdkAPIVersion, &m_context) != kPGPError_NoErr) throw std::runtime_error("SDK context");
 }
@@ -45,4 +45,5 @@ EngineSession::~EngineSession() {
     PGPsdkUILibCleanup();
     PGPsdkCleanup();
     BkApi::ReleaseInstance();
+    ::FreeLibrary(m_log);
 }

@@ -1,8 +1,10 @@
 // The plug-in's engine as the fuzz targets of its reading side run it, in-process: the fake host,
-// the real SDK layer with its own throw-away key ring (the tests' keys, copied into a temporary
-// folder once per process), and dialogs that never prompt but answer every passphrase dialog
-// with the passphrase of the user's key.
+// the real SDK layer on the fuzz key ring, dialogs that never prompt but answer every passphrase
+// dialog with the passphrase of the user's key, and PGP's log library loaded for the whole
+// session, as the host keeps it (its messages go nowhere).
 #pragma once
+
+#include <windows.h>
 
 #include "pgp/Tavik.h"
 #include "pgpsdk/PGPsdk.h"
@@ -22,6 +24,9 @@ private:
     EngineSession();
     ~EngineSession();
 
+    // Loaded before the engine and freed after it: a library loaded and freed with each message
+    // would take its instrumentation away under the fuzzer.
+    HMODULE m_log = nullptr;
     PGPContextRef m_context = nullptr;
     Tavik m_engine;
 };

@@ -51,7 +51,7 @@ Armour make() {
     Armour a;
     a.encrypted = gpg({"--armor", "--trust-model", "always", "-r", alice, "--encrypt"}, text);
     a.signedEncrypted = gpg(with(bobSigns(), {"--armor", "--trust-model", "always", "-r", alice, "--sign", "--encrypt"}), text);
-    a.symmetric = gpg({"--armor", "--passphrase", keys().person("alice").passphrase, "--symmetric"}, text);
+    a.symmetric = gpg({"--armor", "--s2k-count", "65536", "--passphrase", keys().person("alice").passphrase, "--symmetric"}, text);
     a.clearSigned = gpg(with(bobSigns(), {"--clearsign"}), text);
     a.detached = gpg(with(bobSigns(), {"--armor", "--detach-sign"}), std::string(kDetachedSignedData));
     a.publicKey = gpg({"--armor", "--export", keys().person("bob").fingerprint}, "");
