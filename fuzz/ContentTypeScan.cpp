@@ -118,8 +118,10 @@ Scanned plainScan(const std::string& line, Scanned before) {
     words.nextWith("");
     const std::string parameters = words.token();
     std::string name;
-    for (std::size_t pos = 0; const auto parameter = plainParameter(parameters, pos, name); pos = parameter->next) {
+    std::size_t pos = 0;
+    while (const auto parameter = plainParameter(parameters, pos, name)) {
         if (startsWithNoCase(parameter->name, "boundary") && parameter->name.size() == 8) before.boundary = parameter->value;
+        pos = parameter->next;
     }
     return before;
 }
