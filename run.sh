@@ -52,8 +52,10 @@ missing_packages() {
     done
 }
 
+# Waits for another apt or dpkg run to end rather than failing at once on its lock.
 install_packages() {
-    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y "$@"
+    apt-get -o DPkg::Lock::Timeout=600 update &&
+        DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y "$@"
 }
 
 ensure_packages() {

@@ -8,6 +8,8 @@
 
 #include <ctime>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "frame/BkApi.h"
 #include "frame/ResText.h"
@@ -71,10 +73,24 @@ public:
     virtual void FormatLocalTime(PGPTime time, char* buffer, int size);
 
 private:
+    // A report on the signature over content, which is the whole mail the user reads or only a
+    // part of it; false when the listener has no signature.
+    bool ReportOn(const BkMail& content, bool wholeMail, SignatureListener& listener, std::string& output);
+    bool SignatureReport(SignatureListener& listener, const std::string& opening, std::string& output);
+    // Whether text holds a line of a report as this plug-in writes them, in the user's language.
+    bool ImitatesReport(std::string_view text) const;
+    // Whether the part is all the user reads of the job's mail: the mail itself, or what a
+    // decryption of it brought to light.
+    bool CoversWholeMail(const BkMail& part) const;
+
     HINSTANCE m_instance;
     BkApi* m_api;
     PgpMail* m_mail = nullptr;
     bool m_pgpMimeChoice = true;
     // The version text of every armoured output.
     ResText m_footer;
+    // Of the mail being read: the parts that are the whole of what the user reads, and whether
+    // text in it looks like a report, which each report of it then warns of.
+    std::vector<const BkMail*> m_wholeMail;
+    bool m_imitatedReport = false;
 };

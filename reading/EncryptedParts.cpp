@@ -8,6 +8,7 @@
 
 #include "mail/BkMail.h"
 #include "pgp/Tavik.h"
+#include "reading/AmbiguousStructure.h"
 #include "reading/DecryptListener.h"
 #include "reading/DefaultKeyRings.h"
 #include "reading/ResultParts.h"
@@ -39,8 +40,16 @@ bool Tavik::DecryptEncrypted(BkMail* part, HWND window, PGPContextRef context) {
 
     auto entity = std::make_unique<BkMail>();
     entity->Parse(output, "");
+    if (ImitatesReport(output)) m_imitatedReport = true;
+    // What the decryption brought to light is all the user reads when the encrypted part was.
+    const bool wholeMail = CoversWholeMail(*part);
+    if (wholeMail) m_wholeMail.push_back(entity.get());
+    // An entity that the host may split otherwise than the model gets no good report: what it
+    // shows beside the report need not be what the report names.
+    const bool good = listener.IsChecked() && listener.IsVerified();
     std::string report;
-    const bool reported = listener.HasSignature() && MakeSignatureReport(listener, report);
+    const bool reported =
+        !(good && HasAmbiguousStructure(*entity)) && ReportOn(*entity, wholeMail, listener, report);
     MakeMixed(*part);
     part->SetFirstPart(entity.release());
     if (reported) part->AppendPart(NewReportPart(report, m_footer.Text()).release());

@@ -1,5 +1,6 @@
 // Finding the PGP/MIME structures of a mail, at any depth and inside the mails it carries as
 // message/rfc822 parts, and handing each to its verification or decryption.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "mail/BkMail.h"
 #include "mail/PgpMail.h"
 #include "pgp/Tavik.h"
+#include "reading/AmbiguousStructure.h"
 #include "reading/EmbeddedMails.h"
 
 namespace {
@@ -84,12 +86,26 @@ bool VerifySignedParts(Tavik& engine, BkMail& mail, HWND window, PGPContextRef c
 
 bool Tavik::DecryptMime(HWND window, PGPContextRef context) {
     PgpMail* mail = GetMail();
-    return mail && DecryptMessage(mail, window, context, 0);
+    if (!mail) return false;
+    m_wholeMail.assign(1, mail);
+    // Looked for before any report is added: a report the plug-in wrote earlier and that the mail
+    // carries again (forwarded, say) is no longer a result of this reading.
+    m_imitatedReport = ImitatesReport(mail->ToString());
+    const bool changed = DecryptMessage(mail, window, context, 0);
+    m_wholeMail.clear();
+    return changed;
+}
+
+bool Tavik::CoversWholeMail(const BkMail& part) const {
+    return std::find(m_wholeMail.begin(), m_wholeMail.end(), &part) != m_wholeMail.end();
 }
 
 bool Tavik::DecryptMessage(BkMail* mail, HWND window, PGPContextRef context, unsigned depth) {
+    // A mail that the host may split otherwise is left as it is, so that no report stands beside
+    // content other than what it names.
+    if (HasAmbiguousStructure(*mail)) return false;
     bool changed = DecryptParts(mail, window, context);
-    if (depth == kEmbeddedMailLevels) return changed;
+    if (depth == kEmbeddedMailLevels || HasAmbiguousStructure(*mail)) return changed;
     // Searched after the decryption, so that mails inside decrypted parts are found too.
     for (BkMail* part : FindAll(*mail, "message", "rfc822")) {
         const std::unique_ptr<BkMail> embedded(part->BodyAsMail());
@@ -105,7 +121,9 @@ bool Tavik::DecryptMessage(BkMail* mail, HWND window, PGPContextRef context, uns
 
 bool Tavik::DecryptParts(BkMail* mail, HWND window, PGPContextRef context) {
     bool result = false;
-    for (;;) {
+    // A decryption may bring to light an entity that the host splits otherwise; what it holds is
+    // then not verified.
+    while (!HasAmbiguousStructure(*mail)) {
         // A signature is checked over the bytes as they arrived: a signed part whose content
         // holds an encrypted part is verified before that part is decrypted, which would change
         // what the signature covers. Its encrypted part is still found by the next search.
@@ -117,6 +135,8 @@ bool Tavik::DecryptParts(BkMail* mail, HWND window, PGPContextRef context) {
     // whole is verified in the same run. A signed part that was tried before its content was
     // decrypted and is still signed is tried again: what made it fail (its shape or its
     // signature part) is not changed by the decryption.
-    if (VerifySignedParts(*this, *mail, window, context, &AnySignedPart)) result = true;
+    if (!HasAmbiguousStructure(*mail) && VerifySignedParts(*this, *mail, window, context, &AnySignedPart)) {
+        result = true;
+    }
     return result;
 }

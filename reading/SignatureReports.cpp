@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "frame/HostText.h"
 #include "frame/PGPlog.h"
+#include "mail/BkMail.h"
 #include "pgp/Tavik.h"
 #include "reading/PrintableText.h"
 #include "reading/SignatureListener.h"
@@ -33,7 +35,17 @@ enum ReportString : UINT {
     kKeyRevoked = 50,
     kKeyExpired = 51,
     kKeyDisabled = 52,
+    // The first line of a report on a signature over one part of the mail, and the warning of
+    // a mail that holds text like a report.
+    kPartSigned = 53,
+    kImitatedReport = 54,
 };
+
+// The report lines whose words an imitation would have to copy.
+constexpr UINT kImitable[] = {kSignedInPgpMime, kGoodSignatureFrom, kSignatureMade, kBadSignatureFrom,
+                              kUnknownKeyId, kPartSigned};
+
+constexpr std::size_t kShownTypeSize = 64;
 
 constexpr std::size_t kTimeTextSize = 1024;
 constexpr std::size_t kReportLineSize = 32768;
@@ -107,6 +119,34 @@ UINT WarningFor(const SignatureListener& listener) {
     return 0;
 }
 
+// The words of a report line that stand without a line break and without an argument: the
+// longest of its pieces.
+std::string_view LongestPiece(std::string_view format) {
+    std::string_view longest;
+    while (!format.empty()) {
+        const std::size_t stop = std::min({format.find("%s"), format.find('\r'), format.find('\n')});
+        const std::string_view piece = format.substr(0, stop);
+        if (piece.size() > longest.size()) longest = piece;
+        if (stop == std::string_view::npos) break;
+        format.remove_prefix(stop + (format[stop] == '%' ? 2 : 1));
+    }
+    return longest;
+}
+
+// The part's media type as the report names it. It comes from the mail: only what a type may
+// hold is shown, so that it cannot carry words of its own into the report.
+std::string ShownType(const BkMail& part) {
+    if (part.ContentType().empty()) return "text/plain";
+    std::string type;
+    for (const char c : part.ContentType() + "/" + part.ContentSubtype()) {
+        const bool typeCharacter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                                   std::string_view("!#$&-^_.+/").find(c) != std::string_view::npos;
+        type += typeCharacter ? c : '?';
+    }
+    if (type.size() > kShownTypeSize) type.resize(kShownTypeSize);
+    return type;
+}
+
 const char* TrustWord(bool keyKnown, bool implicitTrust, PGPValidity validity) {
     if (keyKnown && implicitTrust) return "Implicit Trust\n";
     switch (validity) {
@@ -131,10 +171,44 @@ const char* KeySuffix(const SignatureRecord& record, PGPValidity validity) {
 }  // namespace
 
 bool Tavik::MakeSignatureReport(SignatureListener& listener, std::string& output) {
+    return SignatureReport(listener, ReportTexts(m_instance, m_api).Utf8(kSignedInPgpMime), output);
+}
+
+bool Tavik::ReportOn(const BkMail& content, bool wholeMail, SignatureListener& listener, std::string& output) {
+    const ReportTexts texts(m_instance, m_api);
+    const std::string opening =
+        wholeMail ? texts.Utf8(kSignedInPgpMime) : Formatted(texts.Utf8(kPartSigned), {ShownType(content)});
+    if (!SignatureReport(listener, opening, output)) return false;
+    if (m_imitatedReport) {
+        if (!output.ends_with('\n')) output += "\r\n";
+        output += texts.Utf8(kImitatedReport) + "\r\n";
+    }
+    return true;
+}
+
+bool Tavik::ImitatesReport(std::string_view text) const {
+    const ReportTexts texts(m_instance, m_api);
+    for (const UINT id : kImitable) {
+        // A mail in the user's language may come in UTF-8 or in the ANSI code page.
+        const std::string utf8 = texts.Utf8(id);
+        const std::string ansi = texts.Ansi(id);
+        for (const std::string_view words : {LongestPiece(utf8), LongestPiece(ansi)}) {
+            // The words are long and a mail may be large: a search that skips ahead by their length.
+            if (!words.empty() && std::search(text.begin(), text.end(), std::boyer_moore_horspool_searcher(
+                                                                             words.begin(), words.end())) != text.end()) {
+                return true;
+            }
+            if (utf8 == ansi) break;
+        }
+    }
+    return false;
+}
+
+bool Tavik::SignatureReport(SignatureListener& listener, const std::string& opening, std::string& output) {
     if (!listener.HasSignature()) return false;
     const ReportTexts texts(m_instance, m_api);
-    const std::string signer = PrintableText(listener.SignerName());
-    std::string text = texts.Utf8(kSignedInPgpMime) + "\r\n";
+    const std::string signer = PrintableUserId(listener.SignerName());
+    std::string text = opening + "\r\n";
     if (listener.IsChecked()) {
         if (listener.IsVerified()) {
             text += Formatted(texts.Utf8(kGoodSignatureFrom), {signer}) + "\r\n";
@@ -177,11 +251,11 @@ void Tavik::LogSignature(HWND window, PGPContextRef, SignatureListener& listener
     PGPValidity validity = kPGPValidity_Unknown;
     bool supported = true;
     if (keyKnown) {
-        message += PrintableText(listener.SignerName()) + "\n";
+        message += PrintableUserId(listener.SignerName()) + "\n";
         validity = listener.KeyValidity();
         supported = listener.SigningSupported();
     } else {
-        message += "(Unknown, KeyID=" + PrintableText(listener.SignerName()) + ")\n";
+        message += "(Unknown, KeyID=" + PrintableUserId(listener.SignerName()) + ")\n";
     }
     message += TrustWord(keyKnown, listener.HasImplicitTrust(), validity);
     if (!supported) {

@@ -37,7 +37,7 @@ bool Tavik::VerifySigned(BkMail* part, HWND, PGPContextRef context) {
     if (!VerifyDetached(context, signedData, signaturePart.substr(armour), listener)) return false;
     if (!listener.HasSignature()) return true;
     std::string report;
-    if (!MakeSignatureReport(listener, report)) return true;
+    if (!ReportOn(*first, CoversWholeMail(*part), listener, report)) return true;
 
     MakeMixed(*part);
     first->SetNextPart(NewReportPart(report, m_footer.Text()).release());

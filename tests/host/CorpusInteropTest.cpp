@@ -15,6 +15,7 @@
 
 #include "CliRun.h"
 #include "Corpus.h"
+#include "CorpusOutcome.h"
 #include "TempFolder.h"
 
 namespace b2host {
@@ -104,49 +105,14 @@ std::vector<CorpusMail> corpusMails() {
     return mails;
 }
 
-std::string emailIn(const std::string& name) {
-    const auto open = name.rfind('<');
-    const auto close = name.rfind('>');
-    return open == std::string::npos || close < open ? "-" : name.substr(open + 1, close - open - 1);
-}
-
-// GnuPG's outcome. A good signature by a key expired since counts as good; an error as none.
+// GnuPG's outcome.
 Outcome expectedOutcome(const CorpusMail& mail) {
-    Outcome outcome;
-    outcome.decrypted = mail.decrypt == "yes";
-    std::istringstream list(mail.sigs);
-    for (std::string sig; std::getline(list, sig, ';');) {
-        const auto colon = sig.find(':');
-        if (colon == std::string::npos) continue;
-        const std::string status = sig.substr(0, colon), keyId = sig.substr(colon + 1, 16);
-        const std::string email = sig.substr(sig.rfind(':') + 1);
-        if (status == "good" || status == "expkey") outcome.signatures.insert("good:" + email);
-        if (status == "bad") outcome.signatures.insert("bad:" + email);
-        if (status == "nokey") outcome.signatures.insert("nokey:" + keyId);
-    }
-    return outcome;
+    return {mail.decrypt == "yes", testsupport::expectedSignatures(mail.sigs)};
 }
 
-// The signatures that the report parts of a written "TEMP" message name.
-std::multiset<std::string> reportedSignatures(const std::string& mail) {
-    static const std::pair<std::string, std::string> kLines[] = {{"Good signature from user ", "good:"},
-                                                                 {"WARNING: Bad signature from user ", "bad:"},
-                                                                 {"Unknown, KeyID=0x", "nokey:"}};
-    std::multiset<std::string> signatures;
-    std::istringstream lines(mail);
-    for (std::string line; std::getline(lines, line);) {
-        for (const auto& [start, status] : kLines) {
-            if (!line.starts_with(start)) continue;
-            const std::string rest = line.substr(start.size(), line.rfind('.') - start.size());
-            signatures.insert(status + (status == "nokey:" ? rest : emailIn(rest)));
-        }
-    }
-    return signatures;
-}
-
-// The signatures of PGP's log: each entry is a stamp, "Good Signature" or "Bad Signature", and
-// indented lines of which the second names the signer or "(Unknown, KeyID=0x...)".
-std::multiset<std::string> loggedSignatures(const std::string& log) {
+// PGP's log as entries: each is a stamp with "Good Signature" or "Bad Signature", and indented
+// lines of which the second names the signer or "(Unknown, KeyID=0x...)".
+std::vector<std::vector<std::string>> logEntries(const std::string& log) {
     std::vector<std::vector<std::string>> entries;
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);) {
@@ -154,17 +120,7 @@ std::multiset<std::string> loggedSignatures(const std::string& log) {
         if (!line.starts_with(" ")) entries.emplace_back();
         if (!entries.empty()) entries.back().push_back(text);
     }
-    std::multiset<std::string> signatures;
-    const std::string unknown = "(Unknown, KeyID=0x";
-    for (const auto& entry : entries) {
-        if (entry.size() < 3) continue;
-        if (entry[2].starts_with(unknown)) {
-            signatures.insert("nokey:" + entry[2].substr(unknown.size(), 16));
-        } else {
-            signatures.insert((entry[0] == "Good Signature" ? "good:" : "bad:") + emailIn(entry[2]));
-        }
-    }
-    return signatures;
+    return entries;
 }
 
 std::string describe(const Outcome& outcome) {
@@ -220,10 +176,10 @@ private:
         Outcome outcome;
         if (command == "decrypt-mime") {
             outcome.decrypted = run.status == 0 && text.str().find("-----BEGIN PGP MESSAGE-----") == std::string::npos;
-            outcome.signatures = reportedSignatures(text.str());
+            outcome.signatures = testsupport::reportedSignatures(text.str());
         } else {
             outcome.decrypted = run.status == 0;
-            outcome.signatures = loggedSignatures(logText.str());
+            outcome.signatures = testsupport::loggedSignatures(logEntries(logText.str()));
         }
         return outcome;
     }

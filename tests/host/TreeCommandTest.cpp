@@ -10,6 +10,8 @@
 #include "Corpus.h"
 #include "GObjectPtr.h"
 #include "TreeCommand.h"
+#include "mail/BkMail.h"
+#include "reading/AmbiguousStructure.h"
 
 namespace b2host {
 namespace {
@@ -140,6 +142,66 @@ TEST(TreeCommand, ShowsTheMailOfAMessagePartBelowIt) {
     const std::string tree = TreeCommand::treeOf(nested);
     EXPECT_EQ(static_cast<size_t>(std::count(tree.begin(), tree.end(), '\n')), 33u);
     EXPECT_TRUE(tree.ends_with(std::string(32 * 2, ' ') + "embedded mail: message/rfc822\n")) << tree;
+}
+
+// Header blocks and delimiter lines that readers may take apart differently. Wherever GMime
+// reads another tree than the plug-in's mail model, the plug-in must know the mail to be
+// ambiguous: it then reports on no signature of it.
+TEST(TreeCommand, WhereGMimeReadsAnotherTreeThePlugInKnowsTheMailAmbiguous) {
+    const std::string parts = "\r\n--X\r\nContent-Type: text/plain\r\n\r\nsigned\r\n--X\r\n"
+                              "Content-Type: application/pgp-signature\r\n\r\nsig\r\n--X--\r\n";
+    const std::string signedType = "Content-Type: multipart/signed; boundary=X\r\n";
+    const std::string nested = "\r\n--O\r\nContent-Type: text/plain\r\n\r\nunsigned\r\n--O\r\n" + signedType + parts +
+                               "--O--\r\n";
+    const std::string from = "From: a@example.org\r\n";
+    const std::string shapes[] = {
+        from + signedType + parts,
+        from + "Content-Type: text/plain\r\n" + signedType + parts,
+        from + signedType + "Content-Type: text/plain\r\n" + parts,
+        from + signedType + "Content-Type : text/plain\r\n" + parts,
+        from + "Content-Type : multipart/signed; boundary=X\r\n" + parts,
+        from + "Content-Type\t: multipart/signed; boundary=X\r\n" + parts,
+        from + "content-type: multipart/signed; boundary=X\r\n" + parts,
+        from + "Content-Type: multipart/signed;\r\n\tboundary=X\r\n" + parts,
+        from + "Content-Type:\r\n multipart/signed; boundary=X\r\n" + parts,
+        from + "Content-Type: multipart/\r\n signed; boundary=X\r\n" + parts,
+        from + "Content-Type: multipart/signed;\r\n \r\n boundary=X\r\n" + parts,
+        from + "Content-Type: multipart/signed (note); boundary=X\r\n" + parts,
+        from + "Content-Type: multipart/signed; boundary*=''X\r\n" + parts,
+        from + "Content-Type: multipart/signed; boundary=\"X\"; boundary=Y\r\n" + parts,
+        from + "Content-Type: multipart/signed; boundary=Y; boundary=\"X\"\r\n" + parts,
+        from + "Content-Type: multipart/signed; BOUNDARY=X\r\n" + parts,
+        from + "Content-Type: multipart/signed; boundary=\"X\\\"Y\"\r\n" + parts,
+        from + "Content-Type: text/plain\rContent-Type: multipart/signed; boundary=X\r\n" + parts,
+        from + "Content-Type: multipart/signed;\n boundary=X\r\n" + parts,
+        from + "No field here\r\n" + signedType + parts,
+        "No field here\r\n" + signedType + parts,
+        " folded\r\n" + signedType + parts,
+        "From a@example.org Thu Jan  1 12:00:00 2026\r\n" + from + signedType + parts,
+        from + "Content-Type: multipart/mixed; boundary=O\r\n" + nested,
+        from + "Content-Type: multipart/mixed; boundary=O\r\nContent-Type: text/plain\r\n" + nested,
+        from + "Content-Type: multipart/mixed; boundary=O\r\n" + [&] {
+            std::string shifted = nested;
+            return shifted.replace(shifted.find("--O\r\nContent-Type: multipart"), 5, "--Ox\r\n");
+        }(),
+        from + "Content-Type: multipart/mixed; boundary=O\r\n" + [&] {
+            std::string closed = nested;
+            return closed.replace(closed.rfind("--O--"), 5, "--O--x");
+        }(),
+        from + "Content-Type: multipart/mixed; boundary=O\r\n" + [&] {
+            std::string spaced = nested;
+            return spaced.replace(spaced.find("--O\r\nContent-Type: multipart"), 5, "--O  \r\n");
+        }(),
+    };
+    int disagreeing = 0;
+    for (const std::string& mail : shapes) {
+        BkMail model;
+        model.Parse(mail, "");
+        if (lower(withoutBoundaries(TreeCommand::treeOf(mail))) == gmimeTreeOf(mail)) continue;
+        ++disagreeing;
+        EXPECT_TRUE(HasAmbiguousStructure(model)) << mail;
+    }
+    EXPECT_GE(disagreeing, 10);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "CorpusOutcome.h"
 #include "Reader.h"
 #include "TempFolder.h"
 #include "pgpsdk/KeyRing.h"
@@ -89,60 +90,6 @@ std::vector<CorpusMail> CorpusMails() {
     return mails;
 }
 
-// A signature result as "good:EMAIL", "bad:EMAIL" or "nokey:KEYID"; GnuPG's good signatures by
-// expired keys are good ones, and its errors are no result.
-std::multiset<std::string> ExpectedResults(const std::string& sigs) {
-    std::multiset<std::string> results;
-    std::istringstream list(sigs);
-    for (std::string sig; std::getline(list, sig, ';');) {
-        if (sig.find(':') == std::string::npos) continue;  // "-": no signature
-        const std::string status = sig.substr(0, sig.find(':'));
-        const std::string keyId = sig.substr(status.size() + 1, 16);
-        const std::string email = sig.substr(sig.rfind(':') + 1);
-        if (status == "good" || status == "expkey") results.insert("good:" + email);
-        if (status == "bad") results.insert("bad:" + email);
-        if (status == "nokey") results.insert("nokey:" + keyId);
-    }
-    return results;
-}
-
-std::string EmailIn(const std::string& name) {
-    const auto open = name.rfind('<');
-    const auto close = name.rfind('>');
-    return open == std::string::npos || close < open ? "-" : name.substr(open + 1, close - open - 1);
-}
-
-// The results that the reports of a mail name.
-std::multiset<std::string> ReportedResults(const std::string& mail) {
-    static const std::pair<std::string, std::string> kLines[] = {
-        {"Good signature from user ", "good:"}, {"WARNING: Bad signature from user ", "bad:"}, {"Unknown, KeyID=0x", "nokey:"}};
-    std::multiset<std::string> results;
-    std::istringstream lines(mail);
-    for (std::string line; std::getline(lines, line);) {
-        for (const auto& [start, status] : kLines) {
-            if (!line.starts_with(start)) continue;
-            const std::string rest = line.substr(start.size(), line.rfind('.') - start.size());
-            results.insert(status + (status == "nokey:" ? rest : EmailIn(rest)));
-        }
-    }
-    return results;
-}
-
-// The same from the log messages of armoured blocks: result, subject, signer (or key ID), ...
-std::multiset<std::string> LoggedResults(const std::vector<std::vector<std::string>>& log) {
-    std::multiset<std::string> results;
-    for (const auto& entry : log) {
-        if (entry.size() < 3) continue;
-        const std::string unknown = "(Unknown, KeyID=0x";
-        if (entry[2].starts_with(unknown)) {
-            results.insert("nokey:" + entry[2].substr(unknown.size(), 16));
-        } else {
-            results.insert((entry[0] == "Good Signature" ? "good:" : "bad:") + EmailIn(entry[2]));
-        }
-    }
-    return results;
-}
-
 // A key ring folder per corpus folder, with every key the folder ships.
 class CorpusRings {
 public:
@@ -189,7 +136,7 @@ TEST_F(Corpus, PgpMimeMailsAreReadAsGnupgReadThem) {
         AnswerPassphrases(reader, folder);
         const auto result = reader.decryptMime(FileText(kCorpus / mail.file));
         const std::string text = result.value_or(FileText(kCorpus / mail.file));
-        EXPECT_EQ(ReportedResults(text), ExpectedResults(mail.sigs)) << mail.file;
+        EXPECT_EQ(testsupport::reportedSignatures(text), testsupport::expectedSignatures(mail.sigs)) << mail.file;
         const bool stillEncrypted = text.find("-----BEGIN PGP MESSAGE-----") != std::string::npos;
         if (mail.decrypt == "yes") {
             EXPECT_TRUE(result && !stillEncrypted) << mail.file;
@@ -212,7 +159,7 @@ TEST_F(Corpus, InlineMailsAreReadAsGnupgReadThem) {
         if (mail.decrypt != "n/a") {
             EXPECT_EQ(shown.has_value(), mail.decrypt == "yes") << mail.file;
         }
-        EXPECT_EQ(LoggedResults(reader.log()), ExpectedResults(mail.sigs)) << mail.file;
+        EXPECT_EQ(testsupport::loggedSignatures(reader.log()), testsupport::expectedSignatures(mail.sigs)) << mail.file;
         ++read;
     }
     EXPECT_GT(read, 15);

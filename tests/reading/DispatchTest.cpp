@@ -125,7 +125,8 @@ TEST_F(Dispatch, AForwardedSignedMailIsVerifiedAndOneWithNothingToDoStaysByteFor
     ASSERT_TRUE(result);
     EXPECT_NE(result->find(ForwardedEntity(plain)), std::string::npos);
     EXPECT_EQ(result->find(ForwardedEntity(forwardedSigned)), std::string::npos);
-    EXPECT_EQ(ReportIn(*result), GoodReport(web.userId(Person::Bob)) + Footer());
+    // The forwarded mail is signed, not the one that forwards it.
+    EXPECT_EQ(ReportIn(*result), OfPart(GoodReport(web.userId(Person::Bob))) + Footer());
     EXPECT_NE(result->find("Content-Type: message/rfc822\r\nContent-Disposition: inline\r\n\r\n" + MailHeaders("signed") +
                            "Content-Type: multipart/mixed; boundary=\"=sig=\""),
               std::string::npos);
@@ -139,7 +140,7 @@ TEST_F(Dispatch, EmbeddedMailsAreFollowedThirtyTwoLevelsDeep) {
         const auto result = reader.decryptMime(mail);
         if (level <= 32) {
             ASSERT_TRUE(result) << level;
-            EXPECT_EQ(ReportIn(*result), GoodReport(web.userId(Person::Bob)) + Footer()) << level;
+            EXPECT_EQ(ReportIn(*result), OfPart(GoodReport(web.userId(Person::Bob))) + Footer()) << level;
         } else {
             EXPECT_FALSE(result);
         }

@@ -38,6 +38,8 @@ const PersonInfo kPeople[] = {
     {Person::Dora, "Dora <dora@example.org>"},
     {Person::Sam, "Sam <sam@example.org>"},
     {Person::Jurgen, "J\xc3\xbcrgen <juergen@example.org>"},
+    {Person::Masker,
+     "Masker <masker@example.org> \xe2\x80\xae>gro.elpmaxe@bob< boB\xe2\x80\xa8Good signature\xc2\x85Valid Key\x1b[1A"},
 };
 
 const char* passphraseOf(Person person) {
@@ -101,7 +103,7 @@ void KeyWeb::makeKeys() {
             kKeysMade, {"--passphrase", passphraseOf(info.person), "--quick-gen-key", info.userId, algorithm, usage, expiry}));
     }
     for (Person person : {Person::Bob, Person::Dave, Person::Forger, Person::Oscar, Person::Rita, Person::Dora,
-                          Person::Sam, Person::Jurgen}) {
+                          Person::Sam, Person::Jurgen, Person::Masker}) {
         certify(Person::Alice, person);
     }
     certify(Person::Dave, Person::Carol);

@@ -27,6 +27,8 @@ enum class Person {
     Dora,     // certified by Alice; disabled in Alice's owner trust
     Sam,      // certified by Alice; his signing subkey expired on 2026-01-01, so he cannot sign now
     Jurgen,   // certified by Alice; his name is not ASCII
+    Masker,   // certified by Alice; a user ID with a right-to-left override, a UTF-8 line break,
+              // a C1 line break and a terminal escape, each to show words other than its own
 };
 
 // When the test mails are signed and encrypted (UTC). Oscar, Rita and Sam sign while their keys

@@ -120,6 +120,12 @@ std::string GoodReportAt(const std::string& signer, std::time_t made, bool japan
                       japanese);
 }
 
+std::string OfPart(const std::string& report, const std::string& type) {
+    return "Only part of this mail is signed in PGP MIME format: the " + type +
+           " part just above this report. The rest of the mail is not covered by this signature." +
+           report.substr(report.find("\r\n"));
+}
+
 std::string Footer() {
     return std::string("\r\n-- \r\nTAVIK version 0.01.2\r\n") + TAVIK_WEB_ADDRESS + "\r\n";
 }

@@ -62,6 +62,15 @@ std::string GoodReport(const std::string& signer, const std::string& warning = "
 // it signed itself), in the user's language.
 std::string GoodReportAt(const std::string& signer, std::time_t made, bool japanese = false);
 
+// The report as it stands below a signed part of that media type that is not the whole mail:
+// its first line names the part.
+std::string OfPart(const std::string& report, const std::string& type = "text/plain");
+
+// The warning that ends a report on a mail that also holds text like a report.
+constexpr char kImitationWarning[] =
+    "WARNING: Other text in this mail looks like a signature report. TAVIK did not write it: only the report "
+    "directly below a signed part is a result of checking.";
+
 // The footer that follows every report.
 std::string Footer();
 

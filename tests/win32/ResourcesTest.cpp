@@ -162,6 +162,16 @@ const TavikString kTavikStrings[] = {
     {50, "WARNING: The signing key has been revoked.", "警告: 署名した鍵は失効しています。"},
     {51, "WARNING: The signing key has expired.", "警告: 署名した鍵は有効期限が切れています。"},
     {52, "WARNING: The signing key is disabled.", "警告: 署名した鍵は使用停止に設定されています。"},
+    {53,
+     "Only part of this mail is signed in PGP MIME format: the %s part just above this report. The rest of the mail "
+     "is not covered by this signature.",
+     "このメールの一部だけがPGP/MIME署名されています（この報告のすぐ上の %s "
+     "の部分）。それ以外の部分はこの署名の対象ではありません。"},
+    {54,
+     "WARNING: Other text in this mail looks like a signature report. TAVIK did not write it: only the report "
+     "directly below a signed part is a result of checking.",
+     "警告: このメールには署名の報告に似た別の文があります。それはTAVIKが書いたものではありません。検証の結果は署名"
+     "された部分のすぐ下の報告だけです。"},
 };
 
 const win32::ResourceTable* tableOf(HMODULE module) {
