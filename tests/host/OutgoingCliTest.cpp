@@ -156,6 +156,24 @@ TEST(OutgoingCli, InBatchAFailedJobWritesNothing) {
     }
 }
 
+// Signing in a key ring folder that holds no secret key is one line naming the folder, not the
+// general line of a job without a result.
+TEST(OutgoingCli, SigningWithoutASecretKeyNamesTheKeyRingFolder) {
+    const JobFiles files;
+    const std::string folder = files.path("no-keys");
+    for (const bool inlineForm : {false, true}) {
+        SCOPED_TRACE(inlineForm ? "inline" : "PGP/MIME");
+        std::vector<std::string> args = {"--batch", "--homedir", folder, "sign", "--in", files.path("draft.eml"),
+                                         "--out", files.path("none.eml")};
+        if (inlineForm) args.push_back("--inline");
+        const CliRun run = b2host(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_FALSE(files.exists("none.eml"));
+        EXPECT_EQ(lineCount(run.err), 1u) << run.err;
+        EXPECT_NE(run.err.find("no secret key to sign with in '" + folder + "'"), std::string::npos) << run.err;
+    }
+}
+
 // b2host on a pseudo-terminal of its own, with the terminal as its controlling terminal, so that
 // its dialogs and pinentry talk to the test.
 class TerminalRun {

@@ -9,6 +9,7 @@
 #include "SdkGuard.h"
 #include "pgpsdk/PGPsdkUI.h"
 #include "pgpsdk/SdkSettings.h"
+#include "pgpsdk/ShellQuote.h"
 
 using namespace pgpsdk;
 
@@ -83,15 +84,18 @@ std::pair<Passphrase, const PGPKey*> askUntilRight(PGPContext& context, Passphra
     throw SdkError(kPGPError_BadPassphrase, "wrong passphrase, three times");
 }
 
-// No candidate has a secret key here, and one's cannot be read: say so rather than ask.
-void refuseUnreadableSecretKeys(const PGPKeySet& keys) {
+// No candidate has a secret key here: say why rather than offer nothing to choose from.
+void refuseWithoutSecretKeys(const PGPKeySet& keys) {
     const bool anySecret = std::any_of(keys.members.begin(), keys.members.end(),
                                        [](const auto& member) { return member.key->hasSecretKey(); });
+    if (anySecret) return;
     const auto unreadable = std::find_if(keys.members.begin(), keys.members.end(),
                                          [](const auto& member) { return member.key->secretKeyUnreadable(); });
-    if (anySecret || unreadable == keys.members.end()) return;
-    throw SdkError(kPGPError_SecretKeysUnreadable, "the secret key of " + unreadable->key->description() +
-                                                       " cannot be read (GnuPG's extended key format)");
+    if (unreadable != keys.members.end()) {
+        throw SdkError(kPGPError_SecretKeysUnreadable, "the secret key of " + unreadable->key->description() +
+                                                           " cannot be read (GnuPG's extended key format)");
+    }
+    throw SdkError(kPGPError_ItemNotFound, "no secret key to sign with in " + shellQuoted(keyRingFolder().string()));
 }
 
 void storePassphrase(const std::vector<Option>& options, const Passphrase& passphrase) {
@@ -155,7 +159,7 @@ extern "C" PGPError PGPSigningPassphraseDialog(PGPContextRef context, PGPKeySetR
         PGPContext& ctx = checked(context);
         const PGPKeySet& all = checked(allKeys);
         DialogBox checkbox(options);
-        refuseUnreadableSecretKeys(all);
+        refuseWithoutSecretKeys(all);
         const std::vector<KeyCandidate> candidates = candidatesOf(&all);
         const auto chosen = provider()->chooseSigningKey(candidates, checkbox.box());
         if (!chosen) throw SdkError(kPGPError_UserAbort, "the signing dialog was cancelled");
