@@ -9,6 +9,8 @@
 #include <mutex>
 #include <set>
 
+#include "engine/LimitedSink.h"
+
 namespace pgpsdk::engine {
 namespace {
 
@@ -49,30 +51,17 @@ GpgmeData dataFrom(std::span<const std::uint8_t> bytes) {
     return GpgmeData(raw);
 }
 
-// gpg's output straight into wiped memory, up to a limit: past it the write fails, which stops
-// gpg, and the sink remembers why.
-struct Sink {
-    SecureBytes* target = nullptr;       // null: the bytes are only counted
-    std::size_t limit = 0;
-    std::size_t written = 0;
-    bool overflow = false;
-};
+using Sink = LimitedSink;
 
+// A refused write stops gpg.
 ssize_t writeSink(void* handle, const void* data, std::size_t size) {
-    auto& to = *static_cast<Sink*>(handle);
-    if (size > to.limit - to.written) {
-        to.overflow = true;
-        errno = EFBIG;
-        return -1;
+    switch (static_cast<Sink*>(handle)->take(data, size)) {
+        case Sink::Write::Taken: return static_cast<ssize_t>(size);
+        case Sink::Write::PastLimit: errno = EFBIG; return -1;
+        case Sink::Write::OutOfMemory: break;
     }
-    try {
-        if (to.target != nullptr) to.target->append(data, size);
-        to.written += size;
-        return static_cast<ssize_t>(size);
-    } catch (...) {
-        errno = ENOMEM;
-        return -1;
-    }
+    errno = ENOMEM;
+    return -1;
 }
 
 gpgme_data_cbs sinkCallbacks{nullptr, writeSink, nullptr, nullptr};

@@ -15,6 +15,7 @@
 
 #include "engine/CompressionChoice.h"
 #include "engine/HashChoice.h"
+#include "engine/LimitedSink.h"
 #include "engine/StderrFilter.h"
 
 namespace pgpsdk::engine {
@@ -39,28 +40,8 @@ RnpInput inputFromPath(const fs::path& path) {
     return RnpInput(raw);
 }
 
-// Output straight into wiped memory, so no plaintext copy stays behind in librnp's buffers, up
-// to a limit: past it the write fails, which stops librnp, and the sink remembers why.
-struct LimitedSink {
-    SecureBytes* target = nullptr;       // null: the bytes are only counted
-    std::size_t limit = 0;
-    std::size_t written = 0;
-    bool overflow = false;
-};
-
 bool writeLimited(void* sink, const void* data, std::size_t size) {
-    auto& to = *static_cast<LimitedSink*>(sink);
-    if (size > to.limit - to.written) {
-        to.overflow = true;
-        return false;
-    }
-    try {
-        if (to.target != nullptr) to.target->append(data, size);
-        to.written += size;
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return static_cast<LimitedSink*>(sink)->take(data, size) == LimitedSink::Write::Taken;
 }
 
 void closeNothing(void*, bool) {}
