@@ -28,22 +28,9 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/bench_keys.sh"
 
 g=(gpg --homedir "$work/gnupg" --batch --yes --quiet --pinentry-mode loopback)
-
-make_keys() {
-    mkdir -m 700 "$work/gnupg" "$work/ring"
-    printf 'alice pass\n' >"$work/alice.pass"
-    printf 'bob pass\n' >"$work/bob.pass"
-    "${g[@]}" --passphrase 'alice pass' --quick-gen-key 'Alice <alice@example.org>' future-default default never
-    "${g[@]}" --passphrase 'bob pass' --quick-gen-key 'Bob <bob@example.org>' future-default default never
-    alice=$("${g[@]}" --with-colons --list-keys alice@example.org | awk -F: '/^fpr/ {print $10; exit}')
-    bob=$("${g[@]}" --with-colons --list-keys bob@example.org | awk -F: '/^fpr/ {print $10; exit}')
-    "${g[@]}" --export >"$work/ring/pubring.gpg"
-    "${g[@]}" --passphrase 'alice pass' --export-secret-keys "$alice" >"$work/ring/secring.gpg"
-    "${g[@]}" --passphrase 'bob pass' --export-secret-keys "$bob" >>"$work/ring/secring.gpg"
-    "${g[@]}" --export-ownertrust >"$work/ring/ownertrust.txt"
-}
 
 # The commands of one job: b2host over GPGME, b2host over librnp, the gpg CLI.
 commands_of() {

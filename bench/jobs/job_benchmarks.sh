@@ -29,22 +29,12 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/bench_keys.sh"
 
-# Alice signs, Bob receives; gpg keeps its own home, the others read the exported key ring.
-make_keys() {
-    local g=(gpg --homedir "$work/gnupg" --batch --quiet --pinentry-mode loopback)
-    mkdir -m 700 "$work/gnupg" "$work/ring" "$work/rnp-home"
-    printf 'alice pass\n' >"$work/alice.pass"
-    printf 'bob pass\n' >"$work/bob.pass"
-    "${g[@]}" --passphrase 'alice pass' --quick-gen-key 'Alice <alice@example.org>' future-default default never
-    "${g[@]}" --passphrase 'bob pass' --quick-gen-key 'Bob <bob@example.org>' future-default default never
-    alice=$("${g[@]}" --with-colons --list-keys alice@example.org | awk -F: '/^fpr/ {print $10; exit}')
-    bob=$("${g[@]}" --with-colons --list-keys bob@example.org | awk -F: '/^fpr/ {print $10; exit}')
-    "${g[@]}" --export >"$work/ring/pubring.gpg"
-    "${g[@]}" --passphrase 'alice pass' --export-secret-keys "$alice" >"$work/ring/secring.gpg"
-    "${g[@]}" --passphrase 'bob pass' --export-secret-keys "$bob" >>"$work/ring/secring.gpg"
-    "${g[@]}" --export-ownertrust >"$work/ring/ownertrust.txt"
-    # rnp's CLI reads the same two files from a home of its own.
+# gpg keeps its own home, the others read the exported key ring; rnp's CLI reads the same two
+# files from a home of its own.
+make_rnp_home() {
+    mkdir -m 700 "$work/rnp-home"
     cp "$work/ring/pubring.gpg" "$work/ring/secring.gpg" "$work/rnp-home/"
 }
 
@@ -107,6 +97,7 @@ check_payload() {
 }
 
 make_keys
+make_rnp_home
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores," \
      "$(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo); $(uname -sr)"
 echo "b2host $(git rev-parse --short HEAD 2>/dev/null || echo '?'), librnp $(dpkg-query -W -f='${Version}' librnp0 2>/dev/null)," \

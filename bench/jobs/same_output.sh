@@ -21,20 +21,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-g=(gpg --homedir "$work/gnupg" --batch --quiet --yes --pinentry-mode loopback)
-
-make_keys() {
-    mkdir -m 700 "$work/gnupg" "$work/ring"
-    printf 'alice pass\n' >"$work/alice.pass"
-    printf 'bob pass\n' >"$work/bob.pass"
-    "${g[@]}" --passphrase 'alice pass' --quick-gen-key 'Alice <alice@example.org>' future-default default never
-    "${g[@]}" --passphrase 'bob pass' --quick-gen-key 'Bob <bob@example.org>' future-default default never
-    "${g[@]}" --export >"$work/ring/pubring.gpg"
-    "${g[@]}" --passphrase 'alice pass' --export-secret-keys alice@example.org >"$work/ring/secring.gpg"
-    "${g[@]}" --passphrase 'bob pass' --export-secret-keys bob@example.org >>"$work/ring/secring.gpg"
-    "${g[@]}" --export-ownertrust >"$work/ring/ownertrust.txt"
-}
+. "$(dirname "${BASH_SOURCE[0]}")/bench_keys.sh"
 
 make_drafts() {
     "$draft" text 1 "$work/text.eml" "$work/text.payload"

@@ -1,0 +1,18 @@
+# Sourced by the job benchmarks once they have made $work: make_keys makes throw-away keys for
+# Alice (signs) and Bob (receives), with passphrases, in a GnuPG home $work/gnupg, exports them
+# into the key ring folder $work/ring, writes each passphrase to $work/NAME.pass, and sets alice
+# and bob to their fingerprints.
+make_keys() {
+    local g=(gpg --homedir "$work/gnupg" --batch --yes --quiet --pinentry-mode loopback)
+    mkdir -m 700 "$work/gnupg" "$work/ring"
+    printf 'alice pass\n' >"$work/alice.pass"
+    printf 'bob pass\n' >"$work/bob.pass"
+    "${g[@]}" --passphrase 'alice pass' --quick-gen-key 'Alice <alice@example.org>' future-default default never
+    "${g[@]}" --passphrase 'bob pass' --quick-gen-key 'Bob <bob@example.org>' future-default default never
+    alice=$("${g[@]}" --with-colons --list-keys alice@example.org | awk -F: '/^fpr/ {print $10; exit}')
+    bob=$("${g[@]}" --with-colons --list-keys bob@example.org | awk -F: '/^fpr/ {print $10; exit}')
+    "${g[@]}" --export >"$work/ring/pubring.gpg"
+    "${g[@]}" --passphrase 'alice pass' --export-secret-keys "$alice" >"$work/ring/secring.gpg"
+    "${g[@]}" --passphrase 'bob pass' --export-secret-keys "$bob" >>"$work/ring/secring.gpg"
+    "${g[@]}" --export-ownertrust >"$work/ring/ownertrust.txt"
+}
