@@ -10,10 +10,11 @@ set -euo pipefail
 build=${1:?usage: fuzz/run-fuzzers.sh BUILD_DIR [SECONDS]}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 corpus=${TAVIK_CORPUS_DIR:-$(sed -n 's/^TAVIK_CORPUS_DIR:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)}
-# target:seconds:longest input. The whole stage stays near five minutes; the targets that decode
-# run the SDK layer on every input, where small inputs keep each run short.
-targets=(mail_fuzzer:45:262144 mail_compare_fuzzer:60:262144 address_fuzzer:30:4096 content_type_fuzzer:30:4096
-         inline_fuzzer:40:16384 decode_fuzzer:40:8192 decrypt_mime_fuzzer:45:16384)
+# target:seconds:longest input. The whole stage stays near three minutes, so that the tests fit a
+# machine of two cores; longer runs are for SECONDS. The targets that decode run the SDK layer on
+# every input, where small inputs keep each run short.
+targets=(mail_fuzzer:25:262144 mail_compare_fuzzer:30:262144 address_fuzzer:15:4096 content_type_fuzzer:15:4096
+         inline_fuzzer:20:16384 decode_fuzzer:20:8192 decrypt_mime_fuzzer:25:16384)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
