@@ -3,14 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "Corpus.h"
+#include "GnupgHome.h"
 #include "SdkSession.h"
-#include "TestHome.h"
 #include "pgpsdk/KeyRing.h"
 
 namespace pgpsdk::test {
 namespace {
 
 using testsupport::Corpus;
+using testsupport::GnupgHome;
+using testsupport::readFile;
 
 std::string armourIn(const std::string& mail, const std::string& kind) {
     const std::string begin = "-----BEGIN PGP " + kind + "-----";
@@ -58,7 +60,7 @@ protected:
     static std::string mail(const char* name) { return readFile(Corpus::folder() / "kde" / name); }
 
 private:
-    TestHome m_folder;
+    GnupgHome m_folder;
     std::unique_ptr<SdkSession> m_session;
 };
 
@@ -112,7 +114,7 @@ TEST_F(KdeCorpus, SignatureByAKeyNotShippedNamesItsKeyId) {
 TEST(ThunderbirdCorpus, MessageWithoutMdcGivesNoOutput) {
     TAVIK_SKIP_WITHOUT_CORPUS();
     const std::filesystem::path corpus = Corpus::folder();
-    TestHome folder;
+    GnupgHome folder;
     KeyRing ring(folder.path());
     ring.importFile(corpus / "thunderbird/keys/bob@openpgp.example-0xfbfcc82a015e7330-secret.asc");
     ring.importFile(corpus / "thunderbird/keys/alice@openpgp.example-0xf231550c4f47e38e-secret.asc");

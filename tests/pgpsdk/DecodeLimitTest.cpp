@@ -6,12 +6,14 @@
 #include <sys/resource.h>
 
 #include "CompressionBomb.h"
+#include "GnupgHome.h"
 #include "SdkSession.h"
-#include "TestHome.h"
 #include "pgpsdk/SdkSettings.h"
 
 namespace pgpsdk::test {
 namespace {
+
+using testsupport::GnupgHome;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
@@ -42,7 +44,7 @@ protected:
 };
 
 TEST_P(DecodeLimit, StopsTheOutputAtTheLimitWhileDecoding) {
-    TestHome folder;
+    GnupgHome folder;
     SdkSession session(folder.path());
     const std::string bomb = compressionBomb(128 * kMiB);
     ASSERT_LT(bomb.size(), 256 * 1024u);
@@ -56,7 +58,7 @@ TEST_P(DecodeLimit, StopsTheOutputAtTheLimitWhileDecoding) {
 
 TEST_P(DecodeLimit, TheLayersCeilingCapsEveryCallersLimit) {
     EXPECT_EQ(decodedOutputCeiling(), 256 * kMiB);
-    TestHome folder;
+    GnupgHome folder;
     SdkSession session(folder.path());
     const std::string bomb = compressionBomb(2 * kMiB);
     const struct {

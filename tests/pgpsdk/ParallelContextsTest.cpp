@@ -4,13 +4,15 @@
 
 #include <thread>
 
-#include "TestHome.h"
+#include "GnupgHome.h"
 #include "pgpsdk/KeyRing.h"
 #include "pgpsdk/PGPsdk.h"
 #include "pgpsdk/SdkSettings.h"
 
 namespace pgpsdk::test {
 namespace {
+
+using testsupport::GnupgHome;
 
 // Encrypts to every key of the rings and decrypts again, rounds times; true when all came back.
 bool roundTrips(int rounds) {
@@ -47,7 +49,7 @@ protected:
 };
 
 TEST_P(ParallelContexts, EncodeAndDecodeAtTheSameTime) {
-    TestHome folder;
+    GnupgHome folder;
     KeyRing(folder.path()).generate(KeyAlgorithm::Curve25519, "Par <par@example.org>", Passphrase(""));
     setKeyRingFolder(folder.path());
     ASSERT_EQ(PGPsdkInit(), kPGPError_NoErr);

@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -29,17 +28,6 @@ std::filesystem::path makeTemporaryFolder(const std::string& prefix) {
     std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     return pattern;
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::filesystem::path& path, std::string_view data) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
 }
 
 void copyTree(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -89,6 +77,7 @@ GpgRun GnupgHome::gpg(const std::vector<std::string>& args, std::string_view inp
     const int raw = std::system(command.c_str());
     GpgRun run;
     run.exitCode = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    // Commands that list (--list-packets) print instead of writing the -o file.
     run.output = std::filesystem::exists(out) ? readFile(out) : readFile(printed);
     run.status = readFile(status);
     run.messages = readFile(err);
@@ -128,6 +117,17 @@ std::string GnupgHome::exportPublic(const std::vector<std::string>& fingerprints
 std::string GnupgHome::exportSecret(const std::string& fingerprint, const std::string& passphrase) const {
     return succeeded(gpg({"--passphrase", passphrase, "--export-secret-keys", fingerprint}), "export " + fingerprint)
         .output;
+}
+
+void GnupgHome::exportSecretToSecring(const std::string& fingerprint, const std::string& passphrase) const {
+    const std::string secret = exportSecret(fingerprint, passphrase);
+    if (secret.empty()) throw std::runtime_error("gpg exported no secret key for " + fingerprint);
+    std::ofstream out(m_path / "secring.gpg", std::ios::binary | std::ios::app);
+    out << secret;
+}
+
+void GnupgHome::exportOwnerTrust() const {
+    writeFile(m_path / "ownertrust.txt", succeeded(gpg({"--export-ownertrust"}), "export the owner trust").output);
 }
 
 }  // namespace testsupport
