@@ -28,9 +28,9 @@ std::vector<std::string> namesOf(const std::vector<fs::path>& files) {
 }
 
 // "kde/openpgp-signed.mbox" is named kde_openpgp_signed_mbox.
-std::string testNameOf(const std::string& file) {
+std::string testNameOf(const ::testing::TestParamInfo<std::string>& file) {
     std::string name;
-    for (char c : file) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    for (char c : file.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     return name;
 }
 
@@ -63,8 +63,7 @@ TEST_P(CorpusMail, IsReadAndWrittenAsTheReferenceModelDoes) {
 }
 
 // The mails are those of the corpus there when the program runs, none where it is absent.
-INSTANTIATE_TEST_SUITE_P(Corpus, CorpusMail, ::testing::ValuesIn(namesOf(Corpus::mails())),
-                         [](const auto& info) { return testNameOf(info.param); });
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusMail, ::testing::ValuesIn(namesOf(Corpus::mails())), testNameOf);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusMail);
 
 TEST(Corpus, IsThere) {
@@ -79,8 +78,7 @@ TEST_P(FuzzFinding, KeepsTheRoundTripProperty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Regression, FuzzFinding,
-                         ::testing::ValuesIn(namesOf(filesUnder(TAVIK_MAIL_REGRESSION_DIR))),
-                         [](const auto& info) { return testNameOf(info.param); });
+                         ::testing::ValuesIn(namesOf(filesUnder(TAVIK_MAIL_REGRESSION_DIR))), testNameOf);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FuzzFinding);
 
 class ComparisonFinding : public ::testing::TestWithParam<std::string> {};
@@ -90,8 +88,7 @@ TEST_P(ComparisonFinding, BehavesAsTheReferenceModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Regression, ComparisonFinding,
-                         ::testing::ValuesIn(namesOf(filesUnder(TAVIK_MAIL_COMPARISON_DIR))),
-                         [](const auto& info) { return testNameOf(info.param); });
+                         ::testing::ValuesIn(namesOf(filesUnder(TAVIK_MAIL_COMPARISON_DIR))), testNameOf);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ComparisonFinding);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include "CompressionBomb.h"
+#include "EachEngine.h"
 #include "GnupgHome.h"
 #include "SdkSession.h"
 #include "pgpsdk/SdkSettings.h"
@@ -37,11 +38,7 @@ Decoded decodeWithLimit(SdkSession& session, const std::string& message, std::si
     return decoded;
 }
 
-class DecodeLimit : public ::testing::TestWithParam<EngineChoice> {
-protected:
-    void SetUp() override { setEngineChoice(GetParam()); }
-    void TearDown() override { setEngineChoice(EngineChoice::Rnp); }
-};
+class DecodeLimit : public EachEngine {};
 
 TEST_P(DecodeLimit, StopsTheOutputAtTheLimitWhileDecoding) {
     GnupgHome folder;
@@ -87,8 +84,7 @@ TEST_P(DecodeLimit, TheLayersCeilingCapsEveryCallersLimit) {
     setDecodedOutputCeiling(kDefaultDecodedOutputCeiling);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, DecodeLimit, ::testing::Values(EngineChoice::Rnp, EngineChoice::Gnupg),
-                         [](const auto& info) { return info.param == EngineChoice::Rnp ? "Rnp" : "Gnupg"; });
+INSTANTIATE_TEST_SUITE_P(Engines, DecodeLimit, ::testing::Values(EngineChoice::Rnp, EngineChoice::Gnupg), engineName);
 
 }  // namespace
 }  // namespace pgpsdk::test

@@ -16,7 +16,6 @@ namespace {
 
 using testsupport::GnupgHome;
 using testsupport::GpgRun;
-using testsupport::writeFile;
 
 const std::string kMail = "Content-Type: text/plain\r\n\r\nFor Bob.\r\n";
 
@@ -92,7 +91,7 @@ TEST_F(GnupgEngine, AHomeWithoutAUsableAgentSaysSoInOneLine) {
     const std::string kill = "gpgconf --homedir '" + home.path().string() + "' --kill gpg-agent";
     ASSERT_EQ(std::system(kill.c_str()), 0);
     // An agent that cannot open the sockets it is told to does not start.
-    writeFile(home.path() / "gpg-agent.conf", "extra-socket /nonexistent/folder/S.gpg-agent.extra\n");
+    testsupport::writeFile(home.path() / "gpg-agent.conf", "extra-socket /nonexistent/folder/S.gpg-agent.extra\n");
 
     SdkSession session(home.path());
     PGPError error = kPGPError_NoErr;

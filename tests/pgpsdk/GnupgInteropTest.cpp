@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "EachEngine.h"
 #include "GnupgHome.h"
 #include "ProgramRun.h"
 #include "SdkSession.h"
@@ -17,8 +18,6 @@ namespace {
 
 using testsupport::GnupgHome;
 using testsupport::GpgRun;
-using testsupport::readFile;
-using testsupport::writeFile;
 
 struct Person {
     std::string email;
@@ -29,12 +28,12 @@ struct Person {
 };
 
 // One home for the suite: key generation (RSA above all) is slow.
-class GnupgInterop : public ::testing::TestWithParam<EngineChoice> {
+class GnupgInterop : public EachEngine {
 protected:
     static void SetUpTestSuite() {
         s_home = new GnupgHome;
         // The agent keeps no passphrase, so that both engines' passphrase checks are seen the same.
-        writeFile(s_home->path() / "gpg-agent.conf", "default-cache-ttl 0\nmax-cache-ttl 0\n");
+        testsupport::writeFile(s_home->path() / "gpg-agent.conf", "default-cache-ttl 0\nmax-cache-ttl 0\n");
         s_people = new std::vector<Person>{
             {"alice@example.org", "Alice <alice@example.org>", "alice pass", "default", ""},
             {"bob@example.org", "Bob <Bob@Example.org>", "bob pass", "future-default", ""},
@@ -52,12 +51,12 @@ protected:
     }
 
     void SetUp() override {
-        setEngineChoice(GetParam());
+        EachEngine::SetUp();
         m_session = std::make_unique<SdkSession>(s_home->path());
     }
     void TearDown() override {
         m_session.reset();
-        setEngineChoice(EngineChoice::Rnp);
+        EachEngine::TearDown();
     }
 
     static const GnupgHome& home() { return *s_home; }
@@ -156,7 +155,7 @@ TEST_P(GnupgInterop, GpgVerifiesWhatTheLayerSigns) {
         const Encoded detached = session().sign(kMail, key, person.passphrase, true, false);
         ASSERT_EQ(detached.error, kPGPError_NoErr) << lastErrorMessage();
         EXPECT_TRUE(detached.text.starts_with("-----BEGIN PGP SIGNATURE-----"));
-        writeFile(home().path() / "data.txt", kMail);
+        testsupport::writeFile(home().path() / "data.txt", kMail);
         const GpgRun verified = home().gpg({"--verify", "-", (home().path() / "data.txt").string()}, detached.text);
         EXPECT_TRUE(has(verified.status, "GOODSIG")) << verified.status << verified.messages;
         // VALIDSIG's eighth field is the hash algorithm: the one PGPGetHashAlgUsed promised.
@@ -430,8 +429,8 @@ TEST_P(GnupgInterop, HiddenRecipientIsNamedAsTheLimitItIs) {
 // gpg 2.2 writes no AEAD-encrypted messages, so rnp makes them (EAX and OCB); both engines read them.
 TEST_P(GnupgInterop, AeadMessagesMadeByRnpDecode) {
     const GnupgHome rnpHome;
-    writeFile(rnpHome.path() / "pubring.gpg", home().gpg({"--export"}).output);
-    writeFile(rnpHome.path() / "mail.txt", kMail);
+    testsupport::writeFile(rnpHome.path() / "pubring.gpg", home().gpg({"--export"}).output);
+    testsupport::writeFile(rnpHome.path() / "mail.txt", kMail);
     const Person& bob = people()[1];
     for (const std::string mode : {"eax", "ocb"}) {
         SCOPED_TRACE(mode);
@@ -440,11 +439,11 @@ TEST_P(GnupgInterop, AeadMessagesMadeByRnpDecode) {
                                                        "--recipient", bob.fingerprint, "--aead=" + mode, "--armor",
                                                        "--output", message.string(), (rnpHome.path() / "mail.txt").string()});
         ASSERT_EQ(made.status, 0) << made.err;
-        const GpgRun packets = home().gpg({"--passphrase", bob.passphrase, "--list-packets"}, readFile(message));
+        const GpgRun packets = home().gpg({"--passphrase", bob.passphrase, "--list-packets"}, testsupport::readFile(message));
         ASSERT_NE(packets.output.find(":aead encrypted packet:"), std::string::npos) << packets.output << packets.messages;
         session().freshDialogs();
         session().answerPassphrases({bob.passphrase});
-        const Decoded decoded = session().decode(readFile(message));
+        const Decoded decoded = session().decode(testsupport::readFile(message));
         EXPECT_EQ(decoded.error, kPGPError_NoErr) << lastErrorMessage();
         EXPECT_EQ(decoded.output, kMail);
     }
@@ -491,8 +490,7 @@ TEST_P(GnupgInterop, MessageWithoutMdcIsRefused) {
     EXPECT_FALSE(decoded.output.has_value());
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, GnupgInterop, ::testing::Values(EngineChoice::Rnp, EngineChoice::Gnupg),
-                         [](const auto& info) { return info.param == EngineChoice::Rnp ? "Rnp" : "Gnupg"; });
+INSTANTIATE_TEST_SUITE_P(Engines, GnupgInterop, ::testing::Values(EngineChoice::Rnp, EngineChoice::Gnupg), engineName);
 
 }  // namespace
 }  // namespace pgpsdk::test

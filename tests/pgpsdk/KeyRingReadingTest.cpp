@@ -18,7 +18,6 @@ namespace pgpsdk::test {
 namespace {
 
 using testsupport::GnupgHome;
-using testsupport::readFile;
 
 PGPUInt32 keysIn(SdkSession& session) {
     KeySetPtr rings = session.openKeyRings();
@@ -57,7 +56,7 @@ public:
     ~CapturedStderr() { restore(); }
     std::string text() {
         restore();
-        return readFile(m_path);
+        return testsupport::readFile(m_path);
     }
 
 private:

@@ -19,8 +19,6 @@ namespace {
 
 using testsupport::GnupgHome;
 using testsupport::GpgRun;
-using testsupport::readFile;
-using testsupport::writeFile;
 
 const std::string kPass = "test pass";
 
@@ -73,7 +71,7 @@ public:
 
 void revoke(const GnupgHome& home, const std::string& fingerprint) {
     // gpg keeps a revocation certificate for each new key, its armour line disarmed by a colon.
-    std::string certificate = readFile(home.path() / "openpgp-revocs.d" / (fingerprint + ".rev"));
+    std::string certificate = testsupport::readFile(home.path() / "openpgp-revocs.d" / (fingerprint + ".rev"));
     certificate.erase(certificate.find(":-----BEGIN"), 1);
     if (home.gpg({"--import"}, certificate).exitCode != 0) throw std::runtime_error("revocation failed");
 }
@@ -187,7 +185,7 @@ protected:
         }
         revoke(h, f["revoked"]);
         h.exportSecretToSecring(f["me"], kPass);
-        writeFile(h.path() / "ownertrust.txt", "# owner trust\n" + f["me"] + ":6:\n" + f["full"] + ":5:\n" +
+        testsupport::writeFile(h.path() / "ownertrust.txt", "# owner trust\n" + f["me"] + ":6:\n" + f["full"] + ":5:\n" +
                                                    f["marginal"] + ":4:\n" + f["unvalidated"] + ":5:\n" +
                                                    f["stranger"] + ":3:\n");
     }
@@ -427,7 +425,7 @@ TEST(KeyRingImport, KeepsWhatWasThereAndCreatesTheFolder) {
     KeyRing ring(folder);
     EXPECT_TRUE(ring.list().empty());
 
-    writeFile(target.path() / "alice.asc", gnupg.gpg({"--armor", "--export", alice}).output);
+    testsupport::writeFile(target.path() / "alice.asc", gnupg.gpg({"--armor", "--export", alice}).output);
     const ImportSummary first = ring.importFile(target.path() / "alice.asc");
     ASSERT_EQ(first.keys.size(), 1u);                 // a key, its subkey not counted apart
     EXPECT_TRUE(first.keys[0].isNew);
@@ -458,7 +456,7 @@ TEST(KeyRingImport, KeepsWhatWasThereAndCreatesTheFolder) {
                    {"", kPGPError_EmptyInput, "empty file"}};
     for (const auto& row : refused) {
         SCOPED_TRACE(row.message);
-        writeFile(target.path() / "refused", row.data);
+        testsupport::writeFile(target.path() / "refused", row.data);
         try {
             ring.importFile(target.path() / "refused");
             ADD_FAILURE() << "imported";
@@ -499,7 +497,7 @@ TEST(KeyRingTrust, IsGivenNotAssumed) {
     EXPECT_THROW(ring.setOwnerTrust("Bob", Trust::Full), SdkError);
 
     ring.setOwnerTrust(carol.substr(24), Trust::Never);
-    const std::string written = readFile(target.path() / "ownertrust.txt");
+    const std::string written = testsupport::readFile(target.path() / "ownertrust.txt");
     EXPECT_NE(written.find(bob + ":4:\n"), std::string::npos) << written;
     EXPECT_NE(written.find(carol + ":3:\n"), std::string::npos) << written;
     const GpgRun imported = gnupg.gpg({"--import-ownertrust", (target.path() / "ownertrust.txt").string()});
@@ -524,9 +522,9 @@ TEST(KeyRingGenerate, MakesKeysThatGnupgAccepts) {
         EXPECT_EQ(session.sign("data\r\n", key, "wrong", true, false).error, kPGPError_BadPassphrase);
 
         GnupgHome gnupg;
-        const auto exported = readFile(folder.path() / "pubring.gpg");
+        const auto exported = testsupport::readFile(folder.path() / "pubring.gpg");
         ASSERT_EQ(gnupg.gpg({"--import"}, exported).exitCode, 0);
-        writeFile(gnupg.path() / "data", "data\r\n");
+        testsupport::writeFile(gnupg.path() / "data", "data\r\n");
         const GpgRun verified = gnupg.gpg({"--verify", "-", (gnupg.path() / "data").string()}, signature.text);
         EXPECT_NE(verified.status.find("GOODSIG"), std::string::npos) << verified.messages;
     }

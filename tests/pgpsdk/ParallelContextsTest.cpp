@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "EachEngine.h"
 #include "GnupgHome.h"
 #include "pgpsdk/KeyRing.h"
 #include "pgpsdk/PGPsdk.h"
@@ -42,11 +43,7 @@ bool roundTrips(int rounds) {
     return ok;
 }
 
-class ParallelContexts : public ::testing::TestWithParam<EngineChoice> {
-protected:
-    void SetUp() override { setEngineChoice(GetParam()); }
-    void TearDown() override { setEngineChoice(EngineChoice::Rnp); }
-};
+class ParallelContexts : public EachEngine {};
 
 TEST_P(ParallelContexts, EncodeAndDecodeAtTheSameTime) {
     GnupgHome folder;
@@ -64,7 +61,7 @@ TEST_P(ParallelContexts, EncodeAndDecodeAtTheSameTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ParallelContexts, ::testing::Values(EngineChoice::Rnp, EngineChoice::Gnupg),
-                         [](const auto& info) { return info.param == EngineChoice::Rnp ? "Rnp" : "Gnupg"; });
+                         engineName);
 
 }  // namespace
 }  // namespace pgpsdk::test
