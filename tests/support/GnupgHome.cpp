@@ -8,14 +8,12 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "pgpsdk/ShellQuote.h"
+
 namespace testsupport {
 namespace {
 
-std::string quoted(const std::string& arg) {
-    std::string out = "'";
-    for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
+using pgpsdk::shellQuoted;
 
 GpgRun succeeded(GpgRun run, const std::string& what) {
     if (run.exitCode != 0) throw std::runtime_error("gpg could not " + what + ": " + run.messages);
@@ -59,7 +57,7 @@ GnupgHome::~GnupgHome() {
 }
 
 void GnupgHome::stopAgent() const {
-    const std::string kill = "gpgconf --homedir " + quoted(m_path.string()) + " --kill gpg-agent >/dev/null 2>&1";
+    const std::string kill = "gpgconf --homedir " + shellQuoted(m_path.string()) + " --kill gpg-agent >/dev/null 2>&1";
     [[maybe_unused]] const int ignored = std::system(kill.c_str());
 }
 
@@ -69,11 +67,12 @@ GpgRun GnupgHome::gpg(const std::vector<std::string>& args, std::string_view inp
     writeFile(in, input);
     std::error_code error;
     std::filesystem::remove(out, error);
-    std::string command = "gpg --homedir " + quoted(m_path.string()) +
+    std::string command = "gpg --homedir " + shellQuoted(m_path.string()) +
                           " --batch --yes --no-tty --pinentry-mode loopback --no-auto-key-retrieve --status-file " +
-                          quoted(status.string()) + " -o " + quoted(out.string());
-    for (const auto& arg : args) command += " " + quoted(arg);
-    command += " <" + quoted(in.string()) + " >" + quoted(printed.string()) + " 2>" + quoted(err.string());
+                          shellQuoted(status.string()) + " -o " + shellQuoted(out.string());
+    for (const auto& arg : args) command += " " + shellQuoted(arg);
+    command += " <" + shellQuoted(in.string()) + " >" + shellQuoted(printed.string()) +
+               " 2>" + shellQuoted(err.string());
     const int raw = std::system(command.c_str());
     GpgRun run;
     run.exitCode = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
