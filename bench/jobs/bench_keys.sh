@@ -1,7 +1,22 @@
-# Sourced by the job benchmarks once they have made $work: make_keys makes throw-away keys for
-# Alice (signs) and Bob (receives), with passphrases, in a GnuPG home $work/gnupg, exports them
-# into the key ring folder $work/ring, writes each passphrase to $work/NAME.pass, and sets alice
-# and bob to their fingerprints.
+# Sourced by the job benchmarks for their throw-away keys and the folder they live in.
+#
+# make_work PREFIX makes the temporary folder $work (named PREFIX-XXXXXX) and has it removed, with
+# the agent of its GnuPG home, when the script ends: done, failed or interrupted.
+#
+# make_keys makes throw-away keys for Alice (signs) and Bob (receives), with passphrases, in a GnuPG
+# home $work/gnupg, exports them into the key ring folder $work/ring, writes each passphrase to
+# $work/NAME.pass, and sets alice and bob to their fingerprints.
+
+remove_work() {
+    gpgconf --homedir "$work/gnupg" --kill gpg-agent 2>/dev/null || true
+    rm -rf "$work"
+}
+
+make_work() {
+    work=$(mktemp -d "${TMPDIR:-/tmp}/$1-XXXXXX")
+    trap remove_work EXIT
+}
+
 make_keys() {
     local g=(gpg --homedir "$work/gnupg" --batch --yes --quiet --pinentry-mode loopback)
     mkdir -m 700 "$work/gnupg" "$work/ring"

@@ -22,13 +22,8 @@ for tool in hyperfine gpg; do
     command -v "$tool" >/dev/null || { echo "missing $tool: apt-get install hyperfine gnupg" >&2; exit 2; }
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/gnupg-bench-XXXXXX")
-cleanup() {
-    gpgconf --homedir "$work/gnupg" --kill gpg-agent 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/bench_keys.sh"
+make_work gnupg-bench
 
 g=(gpg --homedir "$work/gnupg" --batch --yes --quiet --pinentry-mode loopback)
 

@@ -23,13 +23,8 @@ for tool in hyperfine rnp gpg /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "missing $tool: apt-get install hyperfine rnp gnupg time" >&2; exit 2; }
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/job-bench-XXXXXX")
-cleanup() {
-    gpgconf --homedir "$work/gnupg" --kill gpg-agent 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/bench_keys.sh"
+make_work job-bench
 
 # gpg keeps its own home, the others read the exported key ring; rnp's CLI reads the same two
 # files from a home of its own.

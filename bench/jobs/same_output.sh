@@ -15,13 +15,8 @@ for folder in "$old" "$new"; do
 done
 draft=$new/bin/bench_draft
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/same-output-XXXXXX")
-cleanup() {
-    gpgconf --homedir "$work/gnupg" --kill gpg-agent 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/bench_keys.sh"
+make_work same-output
 
 make_drafts() {
     "$draft" text 1 "$work/text.eml" "$work/text.payload"

@@ -23,13 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::Corpus;
-
-struct CorpusMail {
-    std::string file;
-    std::string kind;     // pgpmime, inline or none
-    std::string decrypt;  // yes, no or n/a
-    std::string sigs;     // STATUS:KEYID16:EMAIL;...
-};
+using testsupport::CorpusMail;
 
 struct Outcome {
     bool decrypted = false;
@@ -87,23 +81,6 @@ const std::map<std::string, Known> kDifferences = {
 // Passphrases of a folder's secret keys; the other folders' keys are unprotected.
 const std::map<std::string, std::vector<std::string>> kPassphrases = {
     {"gmime", {"no.secret"}}, {"memoryhole", {"_winston_", "_julia_", "_obrian_"}}, {"thunderbird", {"x"}}};
-
-std::vector<CorpusMail> corpusMails() {
-    std::vector<CorpusMail> mails;
-    std::ifstream tsv(Corpus::folder() / "expected.tsv");
-    std::string line;
-    std::getline(tsv, line);  // the column names
-    while (std::getline(tsv, line)) {
-        std::istringstream columns(line);
-        CorpusMail mail;
-        std::getline(columns, mail.file, '\t');
-        std::getline(columns, mail.kind, '\t');
-        std::getline(columns, mail.decrypt, '\t');
-        std::getline(columns, mail.sigs, '\t');
-        if (!mail.file.empty()) mails.push_back(mail);
-    }
-    return mails;
-}
 
 // GnuPG's outcome.
 Outcome expectedOutcome(const CorpusMail& mail) {
@@ -221,7 +198,8 @@ std::string testName(const ::testing::TestParamInfo<CorpusMail>& info) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Mails, CorpusInterop, ::testing::ValuesIn(corpusMails()), testName);
+INSTANTIATE_TEST_SUITE_P(Mails, CorpusInterop, ::testing::ValuesIn(testsupport::expectedMails(Corpus::folder())),
+                         testName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusInterop);
 
 }  // namespace

@@ -7,17 +7,12 @@
 #include <stdexcept>
 
 #include "GObjectPtr.h"
+#include "pgpsdk/ShellQuote.h"
 
 namespace b2host::test {
 namespace {
 
 const char* const kPeople[] = {"alice", "bob", "carol", "sha256", "sha384"};
-
-std::string quoted(const std::string& arg) {
-    std::string out = "'";
-    for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 // The keygrips of a key and its subkeys, from gpg's listing of the secret keys.
 std::vector<std::string> keygripsOf(const testsupport::GnupgHome& home, const std::string& fingerprint) {
@@ -35,7 +30,7 @@ std::vector<std::string> keygripsOf(const testsupport::GnupgHome& home, const st
 // Gives the home's agent the passphrase of each secret key, so that no pinentry is ever asked.
 void presetPassphrases(const testsupport::GnupgHome& home, const testsupport::TestKeys& keys) {
     testsupport::writeFile(home.path() / "gpg-agent.conf", "allow-preset-passphrase\n");
-    const std::string env = "GNUPGHOME=" + quoted(home.path().string()) + " ";
+    const std::string env = "GNUPGHOME=" + pgpsdk::shellQuoted(home.path().string()) + " ";
     if (std::system((env + "gpgconf --launch gpg-agent").c_str()) != 0) {
         throw std::runtime_error("cannot start gpg-agent for GMime's home");
     }

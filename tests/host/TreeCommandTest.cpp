@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "Corpus.h"
 #include "GObjectPtr.h"
+#include "TestFiles.h"
 #include "TreeCommand.h"
 #include "mail/BkMail.h"
 #include "reading/AmbiguousStructure.h"
@@ -78,17 +77,12 @@ bool isTreeLine(const std::string& line) {
     return rest.empty() || (rest.starts_with(" boundary=") && rest.size() > 10);
 }
 
-std::string fileText(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 TEST(TreeCommand, EveryCorpusMailReadsAsGMimeReadsIt) {
     TAVIK_SKIP_WITHOUT_CORPUS();
     const auto mails = Corpus::mails();
     ASSERT_GT(mails.size(), 100u);
     for (const auto& path : mails) {
-        const std::string mail = fileText(Corpus::folder() / path);
+        const std::string mail = testsupport::readFile(Corpus::folder() / path);
         const std::string tree = TreeCommand::treeOf(mail);
         std::istringstream lines(tree);
         int count = 0;

@@ -3,14 +3,13 @@
 // inputs the fuzzers once found keep the round-trip property and the reference model's behaviour.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Corpus.h"
+#include "TestFiles.h"
 #include "MailComparison.h"
 #include "MailRoundTrip.h"
 #include "mail/BkMail.h"
@@ -19,39 +18,26 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::Corpus;
+using testsupport::filesUnder;
+using testsupport::readFile;
 
-std::string contentsOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> filesUnder(const fs::path& root) {
-    std::vector<std::string> files;
-    if (!fs::is_directory(root)) return files;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), root).string());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-std::vector<std::string> corpusMails() {
-    std::vector<std::string> mails;
-    for (const fs::path& mail : Corpus::mails()) mails.push_back(mail.string());
-    return mails;
+std::vector<std::string> namesOf(const std::vector<fs::path>& files) {
+    std::vector<std::string> names;
+    for (const fs::path& file : files) names.push_back(file.string());
+    return names;
 }
 
 // "kde/openpgp-signed.mbox" is named kde_openpgp_signed_mbox.
-std::string testNameOf(const std::string& file) {
+std::string testNameOf(const ::testing::TestParamInfo<std::string>& file) {
     std::string name;
-    for (char c : file) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    for (char c : file.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     return name;
 }
 
 class CorpusMail : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CorpusMail, IsWrittenBackByteForByte) {
-    const std::string text = WithCrLfLineEnds(contentsOf(Corpus::folder() / GetParam()));
+    const std::string text = WithCrLfLineEnds(readFile(Corpus::folder() / GetParam()));
     ASSERT_FALSE(text.empty());
     BkMail mail;
     mail.Parse(text, "");
@@ -71,14 +57,13 @@ TEST_P(CorpusMail, IsWrittenBackByteForByte) {
 
 // The comparison's input is the text, a script of edits and the script's length: no edits here.
 TEST_P(CorpusMail, IsReadAndWrittenAsTheReferenceModelDoes) {
-    const std::string text = contentsOf(Corpus::folder() / GetParam());
+    const std::string text = readFile(Corpus::folder() / GetParam());
     EXPECT_EQ(MailComparisonFault(text + '\0'), "");
     EXPECT_EQ(MailComparisonFault(WithCrLfLineEnds(text) + '\0'), "");
 }
 
 // The mails are those of the corpus there when the program runs, none where it is absent.
-INSTANTIATE_TEST_SUITE_P(Corpus, CorpusMail, ::testing::ValuesIn(corpusMails()),
-                         [](const auto& info) { return testNameOf(info.param); });
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusMail, ::testing::ValuesIn(namesOf(Corpus::mails())), testNameOf);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusMail);
 
 TEST(Corpus, IsThere) {
@@ -89,22 +74,21 @@ TEST(Corpus, IsThere) {
 class FuzzFinding : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(FuzzFinding, KeepsTheRoundTripProperty) {
-    EXPECT_EQ(MailRoundTripFault(contentsOf(fs::path(TAVIK_MAIL_REGRESSION_DIR) / GetParam())), "");
+    EXPECT_EQ(MailRoundTripFault(readFile(fs::path(TAVIK_MAIL_REGRESSION_DIR) / GetParam())), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Regression, FuzzFinding, ::testing::ValuesIn(filesUnder(TAVIK_MAIL_REGRESSION_DIR)),
-                         [](const auto& info) { return testNameOf(info.param); });
+INSTANTIATE_TEST_SUITE_P(Regression, FuzzFinding,
+                         ::testing::ValuesIn(namesOf(filesUnder(TAVIK_MAIL_REGRESSION_DIR))), testNameOf);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(FuzzFinding);
 
 class ComparisonFinding : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ComparisonFinding, BehavesAsTheReferenceModel) {
-    EXPECT_EQ(MailComparisonFault(contentsOf(fs::path(TAVIK_MAIL_COMPARISON_DIR) / GetParam())), "");
+    EXPECT_EQ(MailComparisonFault(readFile(fs::path(TAVIK_MAIL_COMPARISON_DIR) / GetParam())), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Regression, ComparisonFinding,
-                         ::testing::ValuesIn(filesUnder(TAVIK_MAIL_COMPARISON_DIR)),
-                         [](const auto& info) { return testNameOf(info.param); });
+                         ::testing::ValuesIn(namesOf(filesUnder(TAVIK_MAIL_COMPARISON_DIR))), testNameOf);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ComparisonFinding);
 
 }  // namespace

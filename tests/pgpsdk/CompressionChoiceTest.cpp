@@ -4,12 +4,14 @@
 
 #include <random>
 
+#include "GnupgHome.h"
 #include "SdkSession.h"
-#include "TestHome.h"
 #include "engine/CompressionChoice.h"
 
 namespace pgpsdk::test {
 namespace {
+
+using testsupport::GnupgHome;
 
 std::string prose(std::size_t size) {
     static const char* const kWords[] = {"the", "letter", "was", "sent", "on", "Monday", "and", "we", "read", "it",
@@ -69,9 +71,9 @@ TEST(CompressionChoice, TextIsCompressedAndAlreadyCompressedDataIsNot) {
 }
 
 TEST(CompressionChoice, GnupgReadsTheMessageCompressedOrNot) {
-    TestHome home;
+    GnupgHome home;
     const std::string fingerprint = home.makeKey("Bob <bob@example.org>", "bob pass", "future-default");
-    home.exportSecretKey(fingerprint, "bob pass");
+    home.exportSecretToSecring(fingerprint, "bob pass");
     SdkSession session(home.path());
     const auto keys = session.findKeys({"bob@example.org"});
     for (const auto& [input, compressed] : {std::pair{prose(256 << 10), true},

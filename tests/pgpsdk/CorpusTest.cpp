@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "Corpus.h"
+#include "GnupgHome.h"
 #include "SdkSession.h"
-#include "TestHome.h"
 #include "pgpsdk/KeyRing.h"
 
 namespace pgpsdk::test {
 namespace {
 
 using testsupport::Corpus;
+using testsupport::GnupgHome;
 
 std::string armourIn(const std::string& mail, const std::string& kind) {
     const std::string begin = "-----BEGIN PGP " + kind + "-----";
@@ -55,10 +56,10 @@ protected:
         m_session = std::make_unique<SdkSession>(m_folder.path());
     }
     SdkSession& session() { return *m_session; }
-    static std::string mail(const char* name) { return readFile(Corpus::folder() / "kde" / name); }
+    static std::string mail(const char* name) { return testsupport::readFile(Corpus::folder() / "kde" / name); }
 
 private:
-    TestHome m_folder;
+    GnupgHome m_folder;
     std::unique_ptr<SdkSession> m_session;
 };
 
@@ -112,18 +113,20 @@ TEST_F(KdeCorpus, SignatureByAKeyNotShippedNamesItsKeyId) {
 TEST(ThunderbirdCorpus, MessageWithoutMdcGivesNoOutput) {
     TAVIK_SKIP_WITHOUT_CORPUS();
     const std::filesystem::path corpus = Corpus::folder();
-    TestHome folder;
+    GnupgHome folder;
     KeyRing ring(folder.path());
     ring.importFile(corpus / "thunderbird/keys/bob@openpgp.example-0xfbfcc82a015e7330-secret.asc");
     ring.importFile(corpus / "thunderbird/keys/alice@openpgp.example-0xf231550c4f47e38e-secret.asc");
     SdkSession session(folder.path());
 
-    const Decoded refused = session.decode(armourIn(readFile(corpus / "thunderbird/rc-openpgp-nomdc.eml"), "MESSAGE"));
+    const Decoded refused =
+        session.decode(armourIn(testsupport::readFile(corpus / "thunderbird/rc-openpgp-nomdc.eml"), "MESSAGE"));
     EXPECT_EQ(refused.error, kPGPError_NoIntegrityProtection);
     EXPECT_FALSE(refused.output);
 
     const Decoded accepted = session.decode(armourIn(
-        readFile(corpus / "thunderbird/unsigned-encrypted-to-0xf231550c4f47e38e-from-0xfbfcc82a015e7330.eml"), "MESSAGE"));
+        testsupport::readFile(corpus / "thunderbird/unsigned-encrypted-to-0xf231550c4f47e38e-from-0xfbfcc82a015e7330.eml"),
+        "MESSAGE"));
     EXPECT_EQ(accepted.error, kPGPError_NoErr);
     ASSERT_TRUE(accepted.output);
     EXPECT_NE(accepted.output->find("Content-Type"), std::string::npos);

@@ -6,12 +6,15 @@
 #include <sys/resource.h>
 
 #include "CompressionBomb.h"
+#include "EachEngine.h"
+#include "GnupgHome.h"
 #include "SdkSession.h"
-#include "TestHome.h"
 #include "pgpsdk/SdkSettings.h"
 
 namespace pgpsdk::test {
 namespace {
+
+using testsupport::GnupgHome;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
@@ -35,14 +38,10 @@ Decoded decodeWithLimit(SdkSession& session, const std::string& message, std::si
     return decoded;
 }
 
-class DecodeLimit : public ::testing::TestWithParam<EngineChoice> {
-protected:
-    void SetUp() override { setEngineChoice(GetParam()); }
-    void TearDown() override { setEngineChoice(EngineChoice::Rnp); }
-};
+class DecodeLimit : public EachEngine {};
 
 TEST_P(DecodeLimit, StopsTheOutputAtTheLimitWhileDecoding) {
-    TestHome folder;
+    GnupgHome folder;
     SdkSession session(folder.path());
     const std::string bomb = compressionBomb(128 * kMiB);
     ASSERT_LT(bomb.size(), 256 * 1024u);
@@ -56,7 +55,7 @@ TEST_P(DecodeLimit, StopsTheOutputAtTheLimitWhileDecoding) {
 
 TEST_P(DecodeLimit, TheLayersCeilingCapsEveryCallersLimit) {
     EXPECT_EQ(decodedOutputCeiling(), 256 * kMiB);
-    TestHome folder;
+    GnupgHome folder;
     SdkSession session(folder.path());
     const std::string bomb = compressionBomb(2 * kMiB);
     const struct {
@@ -85,8 +84,7 @@ TEST_P(DecodeLimit, TheLayersCeilingCapsEveryCallersLimit) {
     setDecodedOutputCeiling(kDefaultDecodedOutputCeiling);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, DecodeLimit, ::testing::Values(EngineChoice::Rnp, EngineChoice::Gnupg),
-                         [](const auto& info) { return info.param == EngineChoice::Rnp ? "Rnp" : "Gnupg"; });
+INSTANTIATE_TEST_SUITE_P(Engines, DecodeLimit, ::testing::Values(EngineChoice::Rnp, EngineChoice::Gnupg), engineName);
 
 }  // namespace
 }  // namespace pgpsdk::test

@@ -6,13 +6,16 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "GnupgHome.h"
 #include "SdkSession.h"
-#include "TestHome.h"
 #include "pgpsdk/KeyRing.h"
 #include "pgpsdk/SdkSettings.h"
 
 namespace pgpsdk::test {
 namespace {
+
+using testsupport::GnupgHome;
+using testsupport::GpgRun;
 
 const std::string kMail = "Content-Type: text/plain\r\n\r\nFor Bob.\r\n";
 
@@ -29,10 +32,10 @@ const KeyListing& listed(const std::vector<KeyListing>& keys, const std::string&
 }
 
 TEST_F(GnupgEngine, AKeyTheAgentHoldsUnlockedAsksNoPassphrase) {
-    TestHome home;
+    GnupgHome home;
     // The agent keeps what it was given, as a user's agent does by default.
     const std::string bob = home.makeKey("Bob <bob@example.org>", "bob pass", "future-default");
-    const GpgResult made = home.gpg({"--armor", "--recipient", bob, "--encrypt"}, kMail);
+    const GpgRun made = home.gpg({"--armor", "--recipient", bob, "--encrypt"}, kMail);
     ASSERT_EQ(made.exitCode, 0) << made.messages;
     ASSERT_EQ(home.gpg({"--passphrase", "bob pass", "--decrypt"}, made.output).exitCode, 0);
 
@@ -56,7 +59,7 @@ TEST_F(GnupgEngine, AKeyTheAgentHoldsUnlockedAsksNoPassphrase) {
 }
 
 TEST_F(GnupgEngine, ValidityIsGpgsAndOwnerTrustGivenThroughGpgCounts) {
-    TestHome home, other;
+    GnupgHome home, other;
     const std::string me = home.makeKey("Me <me@example.org>", "me pass", "future-default");
     const std::string friendKey = other.makeKey("Friend <friend@example.org>", "f pass", "future-default");
     const std::string byFriend = other.makeKey("ByFriend <byfriend@example.org>", "b pass", "future-default");
@@ -65,7 +68,7 @@ TEST_F(GnupgEngine, ValidityIsGpgsAndOwnerTrustGivenThroughGpgCounts) {
     KeyRing ring(home.path());
     ASSERT_TRUE(ring.keptByGnupg());
     ring.importKeys(other.gpg({"--armor", "--export"}).output);
-    const GpgResult certified = home.gpg({"--passphrase", "me pass", "--local-user", me, "--quick-sign-key", friendKey});
+    const GpgRun certified = home.gpg({"--passphrase", "me pass", "--local-user", me, "--quick-sign-key", friendKey});
     ASSERT_EQ(certified.exitCode, 0) << certified.messages;
 
     const auto before = ring.list();
@@ -83,12 +86,12 @@ TEST_F(GnupgEngine, ValidityIsGpgsAndOwnerTrustGivenThroughGpgCounts) {
 }
 
 TEST_F(GnupgEngine, AHomeWithoutAUsableAgentSaysSoInOneLine) {
-    TestHome home;
+    GnupgHome home;
     home.makeKey("Bob <bob@example.org>", "bob pass", "future-default");
     const std::string kill = "gpgconf --homedir '" + home.path().string() + "' --kill gpg-agent";
     ASSERT_EQ(std::system(kill.c_str()), 0);
     // An agent that cannot open the sockets it is told to does not start.
-    writeFile(home.path() / "gpg-agent.conf", "extra-socket /nonexistent/folder/S.gpg-agent.extra\n");
+    testsupport::writeFile(home.path() / "gpg-agent.conf", "extra-socket /nonexistent/folder/S.gpg-agent.extra\n");
 
     SdkSession session(home.path());
     PGPError error = kPGPError_NoErr;

@@ -7,13 +7,17 @@
 #include <memory>
 #include <sstream>
 
+#include "EachEngine.h"
+#include "GnupgHome.h"
 #include "ProgramRun.h"
 #include "SdkSession.h"
-#include "TestHome.h"
 #include "pgpsdk/SdkSettings.h"
 
 namespace pgpsdk::test {
 namespace {
+
+using testsupport::GnupgHome;
+using testsupport::GpgRun;
 
 struct Person {
     std::string email;
@@ -24,19 +28,19 @@ struct Person {
 };
 
 // One home for the suite: key generation (RSA above all) is slow.
-class GnupgInterop : public ::testing::TestWithParam<EngineChoice> {
+class GnupgInterop : public EachEngine {
 protected:
     static void SetUpTestSuite() {
-        s_home = new TestHome;
+        s_home = new GnupgHome;
         // The agent keeps no passphrase, so that both engines' passphrase checks are seen the same.
-        writeFile(s_home->path() / "gpg-agent.conf", "default-cache-ttl 0\nmax-cache-ttl 0\n");
+        testsupport::writeFile(s_home->path() / "gpg-agent.conf", "default-cache-ttl 0\nmax-cache-ttl 0\n");
         s_people = new std::vector<Person>{
             {"alice@example.org", "Alice <alice@example.org>", "alice pass", "default", ""},
             {"bob@example.org", "Bob <Bob@Example.org>", "bob pass", "future-default", ""},
         };
         for (Person& person : *s_people) {
             person.fingerprint = s_home->makeKey(person.userId, person.passphrase, person.algorithm);
-            s_home->exportSecretKey(person.fingerprint, person.passphrase);
+            s_home->exportSecretToSecring(person.fingerprint, person.passphrase);
         }
         // Both key pairs are the user's own, as gpg made them.
         s_home->exportOwnerTrust();
@@ -47,24 +51,24 @@ protected:
     }
 
     void SetUp() override {
-        setEngineChoice(GetParam());
+        EachEngine::SetUp();
         m_session = std::make_unique<SdkSession>(s_home->path());
     }
     void TearDown() override {
         m_session.reset();
-        setEngineChoice(EngineChoice::Rnp);
+        EachEngine::TearDown();
     }
 
-    static const TestHome& home() { return *s_home; }
+    static const GnupgHome& home() { return *s_home; }
     static const std::vector<Person>& people() { return *s_people; }
     SdkSession& session() { return *m_session; }
 
-    GpgResult gpgDecrypt(const std::string& message, const Person& who) const {
+    GpgRun gpgDecrypt(const std::string& message, const Person& who) const {
         return home().gpg({"--passphrase", who.passphrase, "--decrypt"}, message);
     }
 
 private:
-    static inline TestHome* s_home = nullptr;
+    static inline GnupgHome* s_home = nullptr;
     static inline std::vector<Person>* s_people = nullptr;
     std::unique_ptr<SdkSession> m_session;
 };
@@ -104,12 +108,12 @@ TEST_P(GnupgInterop, GpgDecryptsWhatTheLayerEncrypts) {
         const Encoded encoded = session().encrypt(kMail, keys.get());
         ASSERT_EQ(encoded.error, kPGPError_NoErr);
         EXPECT_TRUE(encoded.text.starts_with("-----BEGIN PGP MESSAGE-----"));
-        const GpgResult decrypted = gpgDecrypt(encoded.text, person);
+        const GpgRun decrypted = gpgDecrypt(encoded.text, person);
         EXPECT_EQ(decrypted.exitCode, 0) << decrypted.messages;
         EXPECT_EQ(decrypted.output, kMail);
         EXPECT_TRUE(has(decrypted.status, "DECRYPTION_OKAY"));
         // Compressed as GnuPG compresses by default, and integrity-protected.
-        const GpgResult packets = home().gpg({"--passphrase", person.passphrase, "--list-packets"}, encoded.text);
+        const GpgRun packets = home().gpg({"--passphrase", person.passphrase, "--list-packets"}, encoded.text);
         EXPECT_TRUE(has(packets.output, "compressed packet: algo=2")) << packets.output;
         EXPECT_TRUE(has(packets.output, "mdc_method: 2")) << packets.output;
     }
@@ -124,7 +128,7 @@ TEST_P(GnupgInterop, VersionStringBecomesOneArmourHeaderLine) {
     EXPECT_EQ(lines[0], "-----BEGIN PGP MESSAGE-----");
     EXPECT_EQ(lines[1], "Version: TAVIK version 0.01.2");
     EXPECT_EQ(lines[2], "");
-    const GpgResult decrypted = gpgDecrypt(encoded.text, people()[0]);
+    const GpgRun decrypted = gpgDecrypt(encoded.text, people()[0]);
     EXPECT_EQ(decrypted.output, kMail);
     EXPECT_FALSE(has(decrypted.messages, "armor")) << decrypted.messages;
 }
@@ -151,8 +155,8 @@ TEST_P(GnupgInterop, GpgVerifiesWhatTheLayerSigns) {
         const Encoded detached = session().sign(kMail, key, person.passphrase, true, false);
         ASSERT_EQ(detached.error, kPGPError_NoErr) << lastErrorMessage();
         EXPECT_TRUE(detached.text.starts_with("-----BEGIN PGP SIGNATURE-----"));
-        writeFile(home().path() / "data.txt", kMail);
-        const GpgResult verified = home().gpg({"--verify", "-", (home().path() / "data.txt").string()}, detached.text);
+        testsupport::writeFile(home().path() / "data.txt", kMail);
+        const GpgRun verified = home().gpg({"--verify", "-", (home().path() / "data.txt").string()}, detached.text);
         EXPECT_TRUE(has(verified.status, "GOODSIG")) << verified.status << verified.messages;
         // VALIDSIG's eighth field is the hash algorithm: the one PGPGetHashAlgUsed promised.
         const std::vector<std::string> validsig = statusFields(verified.status, "VALIDSIG");
@@ -164,7 +168,7 @@ TEST_P(GnupgInterop, GpgVerifiesWhatTheLayerSigns) {
         EXPECT_TRUE(clear.text.starts_with("-----BEGIN PGP SIGNED MESSAGE-----"));
         EXPECT_TRUE(has(clear.text, "-----BEGIN PGP SIGNATURE-----\r\nVersion: TAVIK version 0.01.2\r\n") ||
                     has(clear.text, "-----BEGIN PGP SIGNATURE-----\nVersion: TAVIK version 0.01.2\n"));
-        const GpgResult clearVerified = home().gpg({"--verify"}, clear.text);
+        const GpgRun clearVerified = home().gpg({"--verify"}, clear.text);
         EXPECT_TRUE(has(clearVerified.status, "GOODSIG")) << clearVerified.status << clearVerified.messages;
     }
 }
@@ -178,7 +182,7 @@ TEST_P(GnupgInterop, GpgDecryptsAndVerifiesWhatTheLayerSignsAndEncrypts) {
     PGPKeyRef key = session().firstKey(signers.get());
     const Encoded encoded = session().signAndEncrypt(kMail, recipients.get(), key, people()[0].passphrase);
     ASSERT_EQ(encoded.error, kPGPError_NoErr);
-    const GpgResult decrypted = gpgDecrypt(encoded.text, people()[1]);
+    const GpgRun decrypted = gpgDecrypt(encoded.text, people()[1]);
     EXPECT_EQ(decrypted.output, kMail);
     EXPECT_TRUE(has(decrypted.status, "GOODSIG")) << decrypted.status;
 }
@@ -196,7 +200,7 @@ TEST_P(GnupgInterop, LayerDecryptsWhatGpgEncryptsAndSigns) {
         SCOPED_TRACE(person.algorithm);
         session().freshDialogs();
         const Person& signer = people()[0];
-        const GpgResult made = home().gpg({"--passphrase", signer.passphrase, "--armor", "--local-user", signer.fingerprint,
+        const GpgRun made = home().gpg({"--passphrase", signer.passphrase, "--armor", "--local-user", signer.fingerprint,
                                            "--recipient", person.fingerprint, "--sign", "--encrypt"},
                                           kMail);
         ASSERT_EQ(made.exitCode, 0) << made.messages;
@@ -229,7 +233,7 @@ TEST_P(GnupgInterop, LayerDecryptsWhatGpgEncryptsAndSigns) {
 
 TEST_P(GnupgInterop, LayerVerifiesGpgSignaturesGoodAndBad) {
     const Person& signer = people()[1];
-    const GpgResult detached = home().gpg({"--passphrase", signer.passphrase, "--armor", "--local-user",
+    const GpgRun detached = home().gpg({"--passphrase", signer.passphrase, "--armor", "--local-user",
                                            signer.fingerprint, "--detach-sign"}, kMail);
     ASSERT_EQ(detached.exitCode, 0) << detached.messages;
     const Decoded good = session().verifyDetached(kMail, detached.output);
@@ -247,7 +251,7 @@ TEST_P(GnupgInterop, LayerVerifiesGpgSignaturesGoodAndBad) {
     EXPECT_FALSE(bad.signatures[0].record.verified);
     EXPECT_EQ(bad.signatures[0].signer, signer.userId);
 
-    const GpgResult clear = home().gpg({"--passphrase", signer.passphrase, "--local-user", signer.fingerprint,
+    const GpgRun clear = home().gpg({"--passphrase", signer.passphrase, "--local-user", signer.fingerprint,
                                         "--clearsign"}, "A line\n- a dash line\n");
     const Decoded verified = session().decode(clear.output, SdkSession::Output::Discard);
     ASSERT_EQ(verified.error, kPGPError_NoErr);
@@ -259,10 +263,10 @@ TEST_P(GnupgInterop, LayerVerifiesGpgSignaturesGoodAndBad) {
 // The inline walker hands the decoder each block without its "-----END PGP " line.
 TEST_P(GnupgInterop, ArmourWithoutItsEndLineDecodes) {
     const Person& person = people()[1];
-    const GpgResult encrypted = home().gpg({"--armor", "--recipient", person.fingerprint, "--encrypt"}, kMail);
-    const GpgResult clear = home().gpg({"--passphrase", person.passphrase, "--local-user", person.fingerprint,
+    const GpgRun encrypted = home().gpg({"--armor", "--recipient", person.fingerprint, "--encrypt"}, kMail);
+    const GpgRun clear = home().gpg({"--passphrase", person.passphrase, "--local-user", person.fingerprint,
                                         "--clearsign"}, "Signed text\n");
-    for (const GpgResult* made : {&encrypted, &clear}) {
+    for (const GpgRun* made : {&encrypted, &clear}) {
         const std::string cut = made->output.substr(0, made->output.find("-----END PGP "));
         ASSERT_NE(cut.size(), made->output.size());
         session().dialogs().answerPassphrase(person.passphrase);
@@ -277,9 +281,9 @@ TEST_P(GnupgInterop, ArmourWithoutItsEndLineDecodes) {
 }
 
 TEST_P(GnupgInterop, SignatureByAKeyNotOnTheRingsCarriesItsKeyId) {
-    TestHome other;
+    GnupgHome other;
     const std::string fingerprint = other.makeKey("Carol <carol@example.org>", "carol pass", "future-default");
-    const GpgResult signedByCarol = other.gpg({"--passphrase", "carol pass", "--armor", "--sign"}, kMail);
+    const GpgRun signedByCarol = other.gpg({"--passphrase", "carol pass", "--armor", "--sign"}, kMail);
     ASSERT_EQ(signedByCarol.exitCode, 0);
     const Decoded decoded = session().decode(signedByCarol.output);
     ASSERT_EQ(decoded.error, kPGPError_NoErr);
@@ -295,7 +299,7 @@ TEST_P(GnupgInterop, SignatureByAKeyNotOnTheRingsCarriesItsKeyId) {
 // SHA-1 data signatures made after 2019-01-19 are not trusted (SHA-1 collisions).
 TEST_P(GnupgInterop, RecentSha1SignatureIsNotVerified) {
     const Person& signer = people()[0];
-    const GpgResult made = home().gpg({"--passphrase", signer.passphrase, "--local-user", signer.fingerprint,
+    const GpgRun made = home().gpg({"--passphrase", signer.passphrase, "--local-user", signer.fingerprint,
                                        "--digest-algo", "SHA1", "--armor", "--sign"}, kMail);
     ASSERT_EQ(made.exitCode, 0) << made.messages;
     const Decoded decoded = session().decode(made.output);
@@ -305,9 +309,9 @@ TEST_P(GnupgInterop, RecentSha1SignatureIsNotVerified) {
 }
 
 TEST_P(GnupgInterop, MessageForSomeoneElseAsksNothingAndFails) {
-    TestHome other;
+    GnupgHome other;
     const std::string carol = other.makeKey("Carol <carol@example.org>", "carol pass", "future-default");
-    const GpgResult made = other.gpg({"--armor", "--recipient", carol, "--encrypt"}, kMail);
+    const GpgRun made = other.gpg({"--armor", "--recipient", carol, "--encrypt"}, kMail);
     ASSERT_EQ(made.exitCode, 0);
     const Decoded decoded = session().decode(made.output);
     EXPECT_EQ(decoded.error, kPGPError_NoDecryptionKeyFound);
@@ -316,7 +320,7 @@ TEST_P(GnupgInterop, MessageForSomeoneElseAsksNothingAndFails) {
 }
 
 TEST_P(GnupgInterop, ConventionalMessageAsksWithTheConventionalFlag) {
-    const GpgResult made = home().gpg({"--passphrase", "shared secret", "--armor", "--symmetric"}, kMail);
+    const GpgRun made = home().gpg({"--passphrase", "shared secret", "--armor", "--symmetric"}, kMail);
     ASSERT_EQ(made.exitCode, 0) << made.messages;
     session().dialogs().answerPassphrase("shared secret");
     const Decoded decoded = session().decode(made.output);
@@ -330,7 +334,7 @@ TEST_P(GnupgInterop, ConventionalMessageAsksWithTheConventionalFlag) {
 
 TEST_P(GnupgInterop, WrongPassphraseIsAskedThreeTimes) {
     const Person& person = people()[0];
-    const GpgResult made = home().gpg({"--armor", "--recipient", person.fingerprint, "--encrypt"}, kMail);
+    const GpgRun made = home().gpg({"--armor", "--recipient", person.fingerprint, "--encrypt"}, kMail);
     {
         SCOPED_TRACE("right at the third try");
         session().answerPassphrases({"wrong", "wrong again", person.passphrase});
@@ -354,7 +358,7 @@ TEST_P(GnupgInterop, WrongPassphraseIsAskedThreeTimes) {
 // One passphrase event carries every secret key the message is encrypted to; the passphrase of
 // any of them decrypts, also after a wrong one.
 TEST_P(GnupgInterop, MessageToTwoOwnKeysTakesThePassphraseOfEither) {
-    const GpgResult made = home().gpg({"--armor", "--recipient", people()[0].fingerprint, "--recipient",
+    const GpgRun made = home().gpg({"--armor", "--recipient", people()[0].fingerprint, "--recipient",
                                        people()[1].fingerprint, "--encrypt"},
                                       kMail);
     ASSERT_EQ(made.exitCode, 0) << made.messages;
@@ -396,7 +400,7 @@ TEST_P(GnupgInterop, AnUnlockedKeyStillWantsItsOwnPassphrase) {
     EXPECT_EQ(session().sign(kMail, key, "not the passphrase", true, false).error, kPGPError_BadPassphrase);
     EXPECT_EQ(session().sign(kMail, key, alice.passphrase, true, false).error, kPGPError_NoErr);
 
-    const GpgResult made = home().gpg({"--armor", "--recipient", alice.fingerprint, "--encrypt"}, kMail);
+    const GpgRun made = home().gpg({"--armor", "--recipient", alice.fingerprint, "--encrypt"}, kMail);
     session().freshDialogs().answerPassphrase(alice.passphrase);
     EXPECT_EQ(session().decode(made.output).error, kPGPError_NoErr);
     EXPECT_EQ(session().decode(made.output).error, kPGPError_UserAbort) << "the second decode asks again";
@@ -405,7 +409,7 @@ TEST_P(GnupgInterop, AnUnlockedKeyStillWantsItsOwnPassphrase) {
 // librnp 0.16 cannot decrypt a message whose recipient key IDs were left out; that is what the
 // error says. gpg tries its secret keys on it, and decrypts it.
 TEST_P(GnupgInterop, HiddenRecipientIsNamedAsTheLimitItIs) {
-    const GpgResult made = home().gpg({"--armor", "--throw-keyids", "--recipient", people()[1].fingerprint, "--encrypt"},
+    const GpgRun made = home().gpg({"--armor", "--throw-keyids", "--recipient", people()[1].fingerprint, "--encrypt"},
                                       kMail);
     ASSERT_EQ(made.exitCode, 0) << made.messages;
     if (GetParam() == EngineChoice::Gnupg) {
@@ -424,9 +428,9 @@ TEST_P(GnupgInterop, HiddenRecipientIsNamedAsTheLimitItIs) {
 
 // gpg 2.2 writes no AEAD-encrypted messages, so rnp makes them (EAX and OCB); both engines read them.
 TEST_P(GnupgInterop, AeadMessagesMadeByRnpDecode) {
-    const TestHome rnpHome;
-    writeFile(rnpHome.path() / "pubring.gpg", home().gpg({"--export"}).output);
-    writeFile(rnpHome.path() / "mail.txt", kMail);
+    const GnupgHome rnpHome;
+    testsupport::writeFile(rnpHome.path() / "pubring.gpg", home().gpg({"--export"}).output);
+    testsupport::writeFile(rnpHome.path() / "mail.txt", kMail);
     const Person& bob = people()[1];
     for (const std::string mode : {"eax", "ocb"}) {
         SCOPED_TRACE(mode);
@@ -435,18 +439,18 @@ TEST_P(GnupgInterop, AeadMessagesMadeByRnpDecode) {
                                                        "--recipient", bob.fingerprint, "--aead=" + mode, "--armor",
                                                        "--output", message.string(), (rnpHome.path() / "mail.txt").string()});
         ASSERT_EQ(made.status, 0) << made.err;
-        const GpgResult packets = home().gpg({"--passphrase", bob.passphrase, "--list-packets"}, readFile(message));
+        const GpgRun packets = home().gpg({"--passphrase", bob.passphrase, "--list-packets"}, testsupport::readFile(message));
         ASSERT_NE(packets.output.find(":aead encrypted packet:"), std::string::npos) << packets.output << packets.messages;
         session().freshDialogs();
         session().answerPassphrases({bob.passphrase});
-        const Decoded decoded = session().decode(readFile(message));
+        const Decoded decoded = session().decode(testsupport::readFile(message));
         EXPECT_EQ(decoded.error, kPGPError_NoErr) << lastErrorMessage();
         EXPECT_EQ(decoded.output, kMail);
     }
 }
 
 TEST_P(GnupgInterop, WrongConventionalPassphraseIsAskedThreeTimes) {
-    const GpgResult made = home().gpg({"--passphrase", "shared secret", "--armor", "--symmetric"}, kMail);
+    const GpgRun made = home().gpg({"--passphrase", "shared secret", "--armor", "--symmetric"}, kMail);
     session().answerPassphrases({"wrong", "wrong again", "still wrong", "shared secret"});
     const Decoded decoded = session().decode(made.output);
     EXPECT_NE(decoded.error, kPGPError_NoErr);
@@ -456,7 +460,7 @@ TEST_P(GnupgInterop, WrongConventionalPassphraseIsAskedThreeTimes) {
 }
 
 TEST_P(GnupgInterop, HandlerErrorEndsTheDecode) {
-    const GpgResult made = home().gpg({"--armor", "--recipient", people()[1].fingerprint, "--encrypt"}, kMail);
+    const GpgRun made = home().gpg({"--armor", "--recipient", people()[1].fingerprint, "--encrypt"}, kMail);
     {
         SCOPED_TRACE("the handler refuses");
         const Decoded decoded = session().decode(made.output, SdkSession::Output::Buffer, kPGPError_UserAbort);
@@ -474,10 +478,10 @@ TEST_P(GnupgInterop, HandlerErrorEndsTheDecode) {
 
 // EFAIL: a message without integrity protection gives no output at all.
 TEST_P(GnupgInterop, MessageWithoutMdcIsRefused) {
-    const GpgResult made = home().gpg({"--passphrase", "shared secret", "--rfc2440", "--cipher-algo", "CAST5",
+    const GpgRun made = home().gpg({"--passphrase", "shared secret", "--rfc2440", "--cipher-algo", "CAST5",
                                        "--armor", "--symmetric"}, kMail);
     ASSERT_EQ(made.exitCode, 0) << made.messages;
-    const GpgResult packets = home().gpg({"--passphrase", "shared secret", "--list-packets"}, made.output);
+    const GpgRun packets = home().gpg({"--passphrase", "shared secret", "--list-packets"}, made.output);
     ASSERT_TRUE(has(packets.output, "encrypted data packet")) << packets.output;
     ASSERT_FALSE(has(packets.output, "mdc_method")) << packets.output;
     session().dialogs().answerPassphrase("shared secret");
@@ -486,8 +490,7 @@ TEST_P(GnupgInterop, MessageWithoutMdcIsRefused) {
     EXPECT_FALSE(decoded.output.has_value());
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, GnupgInterop, ::testing::Values(EngineChoice::Rnp, EngineChoice::Gnupg),
-                         [](const auto& info) { return info.param == EngineChoice::Rnp ? "Rnp" : "Gnupg"; });
+INSTANTIATE_TEST_SUITE_P(Engines, GnupgInterop, ::testing::Values(EngineChoice::Rnp, EngineChoice::Gnupg), engineName);
 
 }  // namespace
 }  // namespace pgpsdk::test

@@ -8,14 +8,16 @@
 #include <cstdio>
 #include <sstream>
 
+#include "GnupgHome.h"
 #include "SdkSession.h"
-#include "TestHome.h"
 #include "engine/StderrFilter.h"
 #include "pgpsdk/KeyRing.h"
 #include "pgpsdk/SdkError.h"
 
 namespace pgpsdk::test {
 namespace {
+
+using testsupport::GnupgHome;
 
 PGPUInt32 keysIn(SdkSession& session) {
     KeySetPtr rings = session.openKeyRings();
@@ -25,7 +27,7 @@ PGPUInt32 keysIn(SdkSession& session) {
 }
 
 TEST(KeyRingReading, AContextSeesEveryChangeOfTheFiles) {
-    TestHome folder;
+    GnupgHome folder;
     KeyRing ring(folder.path());
     const KeyListing ann = ring.generate(KeyAlgorithm::Curve25519, "Ann <ann@example.org>", Passphrase(""));
     SdkSession session(folder.path());
@@ -54,7 +56,7 @@ public:
     ~CapturedStderr() { restore(); }
     std::string text() {
         restore();
-        return readFile(m_path);
+        return testsupport::readFile(m_path);
     }
 
 private:
@@ -65,15 +67,15 @@ private:
         ::close(m_saved);
         m_saved = -1;
     }
-    TestHome m_folder;
+    GnupgHome m_folder;
     std::filesystem::path m_path;
     int m_saved = -1;
 };
 
 TEST(LibraryDiagnostics, NeverReachTheTerminal) {
-    TestHome home;
+    GnupgHome home;
     home.makeKey("Gina <gina@example.org>", "pass", "future-default");   // secret keys librnp cannot read
-    TestHome empty;
+    GnupgHome empty;
     CapturedStderr captured;
     const KeyRingContents contents = KeyRing(home.path()).contents();
     EXPECT_THROW(KeyRing(empty.path()).importKeys("-----BEGIN PGP PUBLIC KEY BLOCK-----\n\nbroken\n"), SdkError);

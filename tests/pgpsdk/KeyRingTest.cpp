@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
+#include "GnupgHome.h"
 #include "KeyRingLoader.h"
 #include "SdkSession.h"
-#include "TestHome.h"
 #include "pgpsdk/BatchDialogs.h"
 #include "pgpsdk/KeyRing.h"
 #include "pgpsdk/SdkError.h"
@@ -16,6 +16,9 @@
 
 namespace pgpsdk::test {
 namespace {
+
+using testsupport::GnupgHome;
+using testsupport::GpgRun;
 
 const std::string kPass = "test pass";
 
@@ -31,27 +34,22 @@ unsigned modeOf(const std::filesystem::path& path) {
     return info.st_mode & 0777;
 }
 
-void certify(const TestHome& home, const std::string& signer, const std::string& fingerprint) {
-    const GpgResult made = home.gpg({"--passphrase", kPass, "--local-user", signer, "--quick-sign-key", fingerprint});
-    if (made.exitCode != 0) throw std::runtime_error("certification failed: " + made.messages);
-}
-
-void addPrimaryUserId(const TestHome& home, const std::string& fingerprint, const std::string& userId) {
+void addPrimaryUserId(const GnupgHome& home, const std::string& fingerprint, const std::string& userId) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--quick-add-uid", fingerprint, userId},
                                                  std::vector<std::string>{"--quick-set-primary-uid", fingerprint, userId}}) {
         std::vector<std::string> command{"--passphrase", kPass};
         command.insert(command.end(), args.begin(), args.end());
-        const GpgResult made = home.gpg(command);
+        const GpgRun made = home.gpg(command);
         if (made.exitCode != 0) throw std::runtime_error("user ID change failed: " + made.messages);
     }
 }
 
 // An Ed25519 primary key for certifying only, with one subkey for usage ("sign" or "encr").
-std::string makeCertifyOnlyKey(const TestHome& home, const std::string& userId, const std::string& usage) {
-    const GpgResult made = home.gpg({"--passphrase", kPass, "--quick-gen-key", userId, "ed25519", "cert", "0"});
+std::string makeCertifyOnlyKey(const GnupgHome& home, const std::string& userId, const std::string& usage) {
+    const GpgRun made = home.gpg({"--passphrase", kPass, "--quick-gen-key", userId, "ed25519", "cert", "0"});
     if (made.exitCode != 0) throw std::runtime_error("key generation failed: " + made.messages);
     const std::string fingerprint = made.status.substr(made.status.find("KEY_CREATED ") + 14, 40);
-    const GpgResult added = home.gpg({"--passphrase", kPass, "--quick-add-key", fingerprint,
+    const GpgRun added = home.gpg({"--passphrase", kPass, "--quick-add-key", fingerprint,
                                       usage == "sign" ? "ed25519" : "cv25519", usage, "0"});
     if (added.exitCode != 0) throw std::runtime_error("subkey: " + added.messages);
     return fingerprint;
@@ -71,9 +69,9 @@ public:
     std::vector<std::string> lines;
 };
 
-void revoke(const TestHome& home, const std::string& fingerprint) {
+void revoke(const GnupgHome& home, const std::string& fingerprint) {
     // gpg keeps a revocation certificate for each new key, its armour line disarmed by a colon.
-    std::string certificate = readFile(home.path() / "openpgp-revocs.d" / (fingerprint + ".rev"));
+    std::string certificate = testsupport::readFile(home.path() / "openpgp-revocs.d" / (fingerprint + ".rev"));
     certificate.erase(certificate.find(":-----BEGIN"), 1);
     if (home.gpg({"--import"}, certificate).exitCode != 0) throw std::runtime_error("revocation failed");
 }
@@ -82,12 +80,12 @@ void revoke(const TestHome& home, const std::string& fingerprint) {
 // can be encrypted to, the line with the way out is reported each time the key rings are read,
 // and only what needs such a secret key fails, naming it.
 TEST(GnupgHome, UnreadableSecretKeysAreReportedAndTheRestWorks) {
-    TestHome home;
+    GnupgHome home;
     const std::string gina = home.makeKey("Gina <gina@example.org>", kPass, "future-default");
     const std::string hugo = home.makeKey("Hugo <hugo@example.org>", kPass, "future-default");
-    home.exportSecretKey(hugo, kPass);
+    home.exportSecretToSecring(hugo, kPass);
     home.exportOwnerTrust();
-    const GpgResult toGina = home.gpg({"--armor", "--recipient", gina, "--encrypt"}, "For Gina.\n");
+    const GpgRun toGina = home.gpg({"--armor", "--recipient", gina, "--encrypt"}, "For Gina.\n");
 
     ReportedLines reportedLines;
     std::vector<std::string>& reported = reportedLines.lines;
@@ -134,7 +132,7 @@ TEST(GnupgHome, UnreadableSecretKeysAreReportedAndTheRestWorks) {
 // gpg keeps owner trust in trustdb.gpg: until it is exported, the line says how, and the user's
 // own key of that home is a stranger's.
 TEST(GnupgHome, OwnerTrustNotExportedIsReportedWithTheWayOut) {
-    TestHome home;
+    GnupgHome home;
     const std::string gina = home.makeKey("Gina <gina@example.org>", kPass, "future-default");
     const KeyRingContents before = KeyRing(home.path()).contents();
     ASSERT_EQ(before.notices.size(), 2u);
@@ -152,42 +150,42 @@ TEST(GnupgHome, OwnerTrustNotExportedIsReportedWithTheWayOut) {
 class Validity : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_home = new TestHome;
-        const TestHome& h = *s_home;
+        s_home = new GnupgHome;
+        const GnupgHome& h = *s_home;
         auto& f = *(s_fingerprints = new std::map<std::string, std::string>);
         for (const char* name : {"me", "certified", "full", "byFull", "marginal", "byMarginal", "unvalidated",
                                  "byUnvalidated", "stranger", "revoked"}) {
             f[name] = h.makeKey(std::string(name) + " <" + name + "@example.org>", kPass, "future-default");
         }
-        const GpgResult old = h.gpg({"--faked-system-time", "20200101T000000!", "--passphrase", kPass,
+        const GpgRun old = h.gpg({"--faked-system-time", "20200101T000000!", "--passphrase", kPass,
                                      "--quick-gen-key", "expired <expired@example.org>", "future-default", "default", "1d"});
         if (old.exitCode != 0) throw std::runtime_error(old.messages);
         f["expired"] = old.status.substr(old.status.find("KEY_CREATED ") + 14, 40);
-        for (const char* name : {"certified", "full", "marginal", "revoked"}) certify(h, f["me"], f[name]);
-        certify(h, f["full"], f["byFull"]);
-        certify(h, f["marginal"], f["byMarginal"]);
-        certify(h, f["unvalidated"], f["byUnvalidated"]);
+        for (const char* name : {"certified", "full", "marginal", "revoked"}) h.certify(f["me"], kPass, f[name]);
+        h.certify(f["full"], kPass, f["byFull"]);
+        h.certify(f["marginal"], kPass, f["byMarginal"]);
+        h.certify(f["unvalidated"], kPass, f["byUnvalidated"]);
         // A correspondent certified as "twoFaced" who then adds a user ID of another name and
         // makes it primary; and one whose two user IDs are both certified, the second primary.
         f["twoFaced"] = h.makeKey("twoFaced <twoFaced@example.org>", kPass, "future-default");
-        certify(h, f["me"], f["twoFaced"]);
+        h.certify(f["me"], kPass, f["twoFaced"]);
         addPrimaryUserId(h, f["twoFaced"], "Boss <boss@example.org>");
         f["twoCertified"] = h.makeKey("twoCertified <twoCertified@example.org>", kPass, "future-default");
         addPrimaryUserId(h, f["twoCertified"], "Second <second@example.org>");
-        certify(h, f["me"], f["twoCertified"]);
+        h.certify(f["me"], kPass, f["twoCertified"]);
         // Usage: a primary key that only certifies, with a signing or only an encryption subkey.
         f["signingSubkey"] = makeCertifyOnlyKey(h, "signingSubkey <signingSubkey@example.org>", "sign");
         f["encryptionSubkey"] = makeCertifyOnlyKey(h, "encryptionSubkey <encryptionSubkey@example.org>", "encr");
         auto& signedBy = *(s_signed = new std::map<std::string, std::string>);
         for (const char* name : {"revoked", "twoFaced", "twoCertified", "stranger", "signingSubkey"}) {
-            const GpgResult made = h.gpg({"--passphrase", kPass, "--local-user", f[name], "--armor", "--sign"},
+            const GpgRun made = h.gpg({"--passphrase", kPass, "--local-user", f[name], "--armor", "--sign"},
                                          std::string("Signed by ") + name + ".\n");
             if (made.exitCode != 0) throw std::runtime_error(made.messages);
             signedBy[name] = made.output;
         }
         revoke(h, f["revoked"]);
-        h.exportSecretKey(f["me"], kPass);
-        writeFile(h.path() / "ownertrust.txt", "# owner trust\n" + f["me"] + ":6:\n" + f["full"] + ":5:\n" +
+        h.exportSecretToSecring(f["me"], kPass);
+        testsupport::writeFile(h.path() / "ownertrust.txt", "# owner trust\n" + f["me"] + ":6:\n" + f["full"] + ":5:\n" +
                                                    f["marginal"] + ":4:\n" + f["unvalidated"] + ":5:\n" +
                                                    f["stranger"] + ":3:\n");
     }
@@ -196,13 +194,13 @@ protected:
         delete s_fingerprints;
         delete s_home;
     }
-    static const TestHome& home() { return *s_home; }
+    static const GnupgHome& home() { return *s_home; }
     // A message signed by the key of that name (the revoked key's before it was revoked).
     static const std::string& signedBy(const std::string& name) { return s_signed->at(name); }
     static const std::string& fingerprint(const std::string& name) { return s_fingerprints->at(name); }
 
 private:
-    static inline TestHome* s_home = nullptr;
+    static inline GnupgHome* s_home = nullptr;
     static inline std::map<std::string, std::string>* s_fingerprints = nullptr;
     static inline std::map<std::string, std::string>* s_signed = nullptr;
 };
@@ -400,7 +398,7 @@ TEST_F(Validity, RecipientDialogOffersTheKeysWithTheirValidity) {
 TEST_F(Validity, SignatureRecordsOfRevokedAndExpiredKeys) {
     SdkSession session(home().path());
     const std::string text = "Signed long ago.\n";
-    const GpgResult byExpired = home().gpg({"--faked-system-time", "20200101T010000!", "--passphrase", kPass,
+    const GpgRun byExpired = home().gpg({"--faked-system-time", "20200101T010000!", "--passphrase", kPass,
                                             "--local-user", fingerprint("expired"), "--armor", "--sign"}, text);
     ASSERT_EQ(byExpired.exitCode, 0) << byExpired.messages;
     const Decoded expired = session.decode(byExpired.output);
@@ -419,15 +417,15 @@ TEST_F(Validity, SignatureRecordsOfRevokedAndExpiredKeys) {
 }
 
 TEST(KeyRingImport, KeepsWhatWasThereAndCreatesTheFolder) {
-    TestHome gnupg;
+    GnupgHome gnupg;
     const std::string alice = gnupg.makeKey("Alice <alice@example.org>", kPass, "future-default");
     const std::string bob = gnupg.makeKey("Bob <bob@example.org>", kPass, "future-default");
-    TestHome target;
+    GnupgHome target;
     const std::filesystem::path folder = target.path() / "new" / "rings";
     KeyRing ring(folder);
     EXPECT_TRUE(ring.list().empty());
 
-    writeFile(target.path() / "alice.asc", gnupg.gpg({"--armor", "--export", alice}).output);
+    testsupport::writeFile(target.path() / "alice.asc", gnupg.gpg({"--armor", "--export", alice}).output);
     const ImportSummary first = ring.importFile(target.path() / "alice.asc");
     ASSERT_EQ(first.keys.size(), 1u);                 // a key, its subkey not counted apart
     EXPECT_TRUE(first.keys[0].isNew);
@@ -458,7 +456,7 @@ TEST(KeyRingImport, KeepsWhatWasThereAndCreatesTheFolder) {
                    {"", kPGPError_EmptyInput, "empty file"}};
     for (const auto& row : refused) {
         SCOPED_TRACE(row.message);
-        writeFile(target.path() / "refused", row.data);
+        testsupport::writeFile(target.path() / "refused", row.data);
         try {
             ring.importFile(target.path() / "refused");
             ADD_FAILURE() << "imported";
@@ -475,11 +473,11 @@ TEST(KeyRingImport, KeepsWhatWasThereAndCreatesTheFolder) {
 // An imported secret key (someone else's, maybe) is the user's own only once the user says so;
 // the owner trust is written as gpg --export-ownertrust writes it, and gpg reads it back.
 TEST(KeyRingTrust, IsGivenNotAssumed) {
-    TestHome gnupg;
+    GnupgHome gnupg;
     const std::string bob = gnupg.makeKey("Bob <bob@example.org>", kPass, "future-default");
     const std::string carol = gnupg.makeKey("Carol <carol@example.org>", kPass, "future-default");
-    certify(gnupg, bob, carol);
-    TestHome target;
+    gnupg.certify(bob, kPass, carol);
+    GnupgHome target;
     KeyRing ring(target.path());
     ring.importKeys(gnupg.gpg({"--passphrase", kPass, "--export-secret-keys", bob}).output);
     ring.importKeys(gnupg.gpg({"--export", carol}).output);
@@ -499,19 +497,19 @@ TEST(KeyRingTrust, IsGivenNotAssumed) {
     EXPECT_THROW(ring.setOwnerTrust("Bob", Trust::Full), SdkError);
 
     ring.setOwnerTrust(carol.substr(24), Trust::Never);
-    const std::string written = readFile(target.path() / "ownertrust.txt");
+    const std::string written = testsupport::readFile(target.path() / "ownertrust.txt");
     EXPECT_NE(written.find(bob + ":4:\n"), std::string::npos) << written;
     EXPECT_NE(written.find(carol + ":3:\n"), std::string::npos) << written;
-    const GpgResult imported = gnupg.gpg({"--import-ownertrust", (target.path() / "ownertrust.txt").string()});
+    const GpgRun imported = gnupg.gpg({"--import-ownertrust", (target.path() / "ownertrust.txt").string()});
     EXPECT_EQ(imported.exitCode, 0) << imported.messages;
-    const GpgResult exported = gnupg.gpg({"--export-ownertrust"});
+    const GpgRun exported = gnupg.gpg({"--export-ownertrust"});
     EXPECT_NE(exported.output.find(carol + ":3:"), std::string::npos) << exported.output;
 }
 
 TEST(KeyRingGenerate, MakesKeysThatGnupgAccepts) {
     for (const KeyAlgorithm algorithm : {KeyAlgorithm::Curve25519, KeyAlgorithm::Rsa}) {
         SCOPED_TRACE(algorithm == KeyAlgorithm::Rsa ? "RSA" : "Curve25519");
-        TestHome folder;
+        GnupgHome folder;
         const KeyListing made = KeyRing(folder.path()).generate(algorithm, "Demo <demo@example.org>", Passphrase("demo pass"));
         EXPECT_TRUE(made.ownKey && made.canSign && made.canEncrypt);
         EXPECT_EQ(made.validity, kPGPValidity_Complete);
@@ -523,11 +521,11 @@ TEST(KeyRingGenerate, MakesKeysThatGnupgAccepts) {
         ASSERT_EQ(signature.error, kPGPError_NoErr);
         EXPECT_EQ(session.sign("data\r\n", key, "wrong", true, false).error, kPGPError_BadPassphrase);
 
-        TestHome gnupg;
-        const auto exported = readFile(folder.path() / "pubring.gpg");
+        GnupgHome gnupg;
+        const auto exported = testsupport::readFile(folder.path() / "pubring.gpg");
         ASSERT_EQ(gnupg.gpg({"--import"}, exported).exitCode, 0);
-        writeFile(gnupg.path() / "data", "data\r\n");
-        const GpgResult verified = gnupg.gpg({"--verify", "-", (gnupg.path() / "data").string()}, signature.text);
+        testsupport::writeFile(gnupg.path() / "data", "data\r\n");
+        const GpgRun verified = gnupg.gpg({"--verify", "-", (gnupg.path() / "data").string()}, signature.text);
         EXPECT_NE(verified.status.find("GOODSIG"), std::string::npos) << verified.messages;
     }
 }

@@ -4,19 +4,21 @@
 
 #include <cstring>
 
+#include "GnupgHome.h"
 #include "SdkSession.h"
-#include "TestHome.h"
 #include "pgpsdk/KeyRing.h"
 #include "pgpsdk/SdkSettings.h"
 
 namespace pgpsdk::test {
 namespace {
 
+using testsupport::GnupgHome;
+
 // Keys made by the layer itself (fast: Curve25519), one folder for the suite.
 class SdkCalls : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_home = new TestHome;
+        s_home = new GnupgHome;
         KeyRing ring(s_home->path());
         ring.generate(KeyAlgorithm::Curve25519, "Alice <Alice@Example.org>", Passphrase("alice pass"));
         ring.generate(KeyAlgorithm::Curve25519, "Mallory <malice@example.org>", Passphrase("m pass"));
@@ -29,7 +31,7 @@ protected:
     PGPContextRef c() const { return m_session->context(); }
 
 private:
-    static inline TestHome* s_home = nullptr;
+    static inline GnupgHome* s_home = nullptr;
     std::unique_ptr<SdkSession> m_session;
 };
 

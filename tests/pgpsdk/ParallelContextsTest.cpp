@@ -4,13 +4,16 @@
 
 #include <thread>
 
-#include "TestHome.h"
+#include "EachEngine.h"
+#include "GnupgHome.h"
 #include "pgpsdk/KeyRing.h"
 #include "pgpsdk/PGPsdk.h"
 #include "pgpsdk/SdkSettings.h"
 
 namespace pgpsdk::test {
 namespace {
+
+using testsupport::GnupgHome;
 
 // Encrypts to every key of the rings and decrypts again, rounds times; true when all came back.
 bool roundTrips(int rounds) {
@@ -40,14 +43,10 @@ bool roundTrips(int rounds) {
     return ok;
 }
 
-class ParallelContexts : public ::testing::TestWithParam<EngineChoice> {
-protected:
-    void SetUp() override { setEngineChoice(GetParam()); }
-    void TearDown() override { setEngineChoice(EngineChoice::Rnp); }
-};
+class ParallelContexts : public EachEngine {};
 
 TEST_P(ParallelContexts, EncodeAndDecodeAtTheSameTime) {
-    TestHome folder;
+    GnupgHome folder;
     KeyRing(folder.path()).generate(KeyAlgorithm::Curve25519, "Par <par@example.org>", Passphrase(""));
     setKeyRingFolder(folder.path());
     ASSERT_EQ(PGPsdkInit(), kPGPError_NoErr);
@@ -62,7 +61,7 @@ TEST_P(ParallelContexts, EncodeAndDecodeAtTheSameTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ParallelContexts, ::testing::Values(EngineChoice::Rnp, EngineChoice::Gnupg),
-                         [](const auto& info) { return info.param == EngineChoice::Rnp ? "Rnp" : "Gnupg"; });
+                         engineName);
 
 }  // namespace
 }  // namespace pgpsdk::test

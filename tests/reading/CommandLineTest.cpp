@@ -10,6 +10,7 @@
 #include "PgpMimeLayout.h"
 #include "Reader.h"
 #include "TempFolder.h"
+#include "TestFiles.h"
 
 namespace reading::test {
 namespace {
@@ -44,7 +45,7 @@ TEST_F(CommandLine, DecryptMimeWritesTheResultWithTheReportInTheUsersLanguage) {
     args.insert(args.end(), {"--lang", "ja", "decrypt-mime", "--out", out.string()});
     const CliRun run = B2host(args, mail);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ReportIn(pgpsdk::test::readFile(out)),
+    EXPECT_EQ(ReportIn(testsupport::readFile(out)),
               "このメールはPGP/MIME署名されています。\r\nBob <bob@example.org>からの正しい署名です。\r\n\r\n"
               "署名は 2026/01/01 12:00:00 GMT (2026/01/01 21:00:00 JST) に作成されました。\r\n" +
                   Footer());
@@ -52,14 +53,14 @@ TEST_F(CommandLine, DecryptMimeWritesTheResultWithTheReportInTheUsersLanguage) {
 
 TEST_F(CommandLine, DecryptInlineTakesThePassphraseFileAndShowsTheText) {
     const auto passphrase = folder.path() / "passphrase";
-    pgpsdk::test::writeFile(passphrase, std::string(kAlicePassphrase) + "\n");
+    testsupport::writeFile(passphrase, std::string(kAlicePassphrase) + "\n");
     const auto log = folder.path() / "pgp.log";
     std::vector<std::string> args = global;
     args.insert(args.end(), {"--passphrase-file", passphrase.string(), "--log", log.string(), "decrypt-inline"});
     const CliRun run = B2host(args, MailOf(TextEntity(WithCrLfLineEnds(web.encrypted("Sealed.", Person::Bob)))));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Sealed.\r\n***************** Original PGP message follows *****************\r\n\r\n");
-    EXPECT_NE(pgpsdk::test::readFile(log).find("Good Signature\n"), std::string::npos);
+    EXPECT_NE(testsupport::readFile(log).find("Good Signature\n"), std::string::npos);
 }
 
 // Without a passphrase a batch run cancels the dialog: nothing is decrypted and nothing written.

@@ -4,15 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "CorpusOutcome.h"
 #include "Reader.h"
 #include "TempFolder.h"
+#include "TestFiles.h"
 #include "pgpsdk/KeyRing.h"
 
 namespace reading::test {
@@ -20,14 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kCorpus = TAVIK_CORPUS_DIR;
+using testsupport::CorpusMail;
+using testsupport::readFile;
 
-struct CorpusMail {
-    std::string file;
-    std::string kind;     // pgpmime, inline or none
-    std::string decrypt;  // yes, no or n/a
-    std::string sigs;     // STATUS:KEYID16:EMAIL;...
-};
+const fs::path kCorpus = TAVIK_CORPUS_DIR;
 
 // Where the plug-in's reading is not GnuPG's, and why.
 const std::map<std::string, const char*> kOtherwise = {
@@ -68,28 +62,6 @@ const std::map<std::string, const char*> kOtherwise = {
     {"thunderbird/signed-inline-indented.eml", "UTF-8 text in the ANSI code page"},
 };
 
-std::string FileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<CorpusMail> CorpusMails() {
-    std::vector<CorpusMail> mails;
-    std::ifstream tsv(kCorpus / "expected.tsv");
-    std::string line;
-    std::getline(tsv, line);  // the column names
-    while (std::getline(tsv, line)) {
-        std::istringstream columns(line);
-        CorpusMail mail;
-        std::getline(columns, mail.file, '\t');
-        std::getline(columns, mail.kind, '\t');
-        std::getline(columns, mail.decrypt, '\t');
-        std::getline(columns, mail.sigs, '\t');
-        mails.push_back(mail);
-    }
-    return mails;
-}
-
 // A key ring folder per corpus folder, with every key the folder ships.
 class CorpusRings {
 public:
@@ -129,13 +101,13 @@ protected:
 
 TEST_F(Corpus, PgpMimeMailsAreReadAsGnupgReadThem) {
     int read = 0;
-    for (const CorpusMail& mail : CorpusMails()) {
+    for (const CorpusMail& mail : testsupport::expectedMails(kCorpus)) {
         if (mail.kind != "pgpmime" || kOtherwise.contains(mail.file)) continue;
         const std::string folder = mail.file.substr(0, mail.file.find('/'));
         Reader reader(rings.of(folder));
         AnswerPassphrases(reader, folder);
-        const auto result = reader.decryptMime(FileText(kCorpus / mail.file));
-        const std::string text = result.value_or(FileText(kCorpus / mail.file));
+        const auto result = reader.decryptMime(readFile(kCorpus / mail.file));
+        const std::string text = result.value_or(readFile(kCorpus / mail.file));
         EXPECT_EQ(testsupport::reportedSignatures(text), testsupport::expectedSignatures(mail.sigs)) << mail.file;
         const bool stillEncrypted = text.find("-----BEGIN PGP MESSAGE-----") != std::string::npos;
         if (mail.decrypt == "yes") {
@@ -150,12 +122,12 @@ TEST_F(Corpus, PgpMimeMailsAreReadAsGnupgReadThem) {
 
 TEST_F(Corpus, InlineMailsAreReadAsGnupgReadThem) {
     int read = 0;
-    for (const CorpusMail& mail : CorpusMails()) {
+    for (const CorpusMail& mail : testsupport::expectedMails(kCorpus)) {
         if (mail.kind != "inline" || kOtherwise.contains(mail.file)) continue;
         const std::string folder = mail.file.substr(0, mail.file.find('/'));
         Reader reader(rings.of(folder));
         AnswerPassphrases(reader, folder);
-        const auto shown = reader.decryptInline(FileText(kCorpus / mail.file));
+        const auto shown = reader.decryptInline(readFile(kCorpus / mail.file));
         if (mail.decrypt != "n/a") {
             EXPECT_EQ(shown.has_value(), mail.decrypt == "yes") << mail.file;
         }

@@ -3,6 +3,7 @@
 // encrypted content, which are checked over the bytes as they arrived.
 #include <gtest/gtest.h>
 
+#include "AliceReads.h"
 #include "KeyWeb.h"
 #include "PgpMimeLayout.h"
 #include "Reader.h"
@@ -14,14 +15,8 @@ std::string Entity(const std::string& words) {
     return TextEntity(words + "\r\n");
 }
 
-class Dispatch : public ::testing::Test {
+class Dispatch : public AliceReads {
 protected:
-    const KeyWeb& web = KeyWeb::shared();
-    Reader reader{web.ring()};
-
-    std::string Signed(const std::string& entity, Person signer = Person::Bob) const {
-        return SignedEntity(entity, web.detachedSignature(signer, entity));
-    }
     std::string Encrypted(const std::string& entity) const { return EncryptedEntity(web.encrypted(entity)); }
 };
 

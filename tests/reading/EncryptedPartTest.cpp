@@ -3,6 +3,7 @@
 // dialogs, and the messages it refuses.
 #include <gtest/gtest.h>
 
+#include "AliceReads.h"
 #include "KeyWeb.h"
 #include "MailRoundTrip.h"
 #include "PgpMimeLayout.h"
@@ -21,11 +22,7 @@ std::string MixedMail(const std::vector<std::string>& parts, const std::string& 
     return mail + "--" + boundary + "--\r\n";
 }
 
-class EncryptedPart : public ::testing::Test {
-protected:
-    const KeyWeb& web = KeyWeb::shared();
-    Reader reader{web.ring()};
-};
+class EncryptedPart : public AliceReads {};
 
 TEST_F(EncryptedPart, TheDecryptedEntityTakesThePlaceOfTheEncryptedOnes) {
     reader.dialogs().answerPassphrase(kAlicePassphrase);

@@ -2,6 +2,7 @@
 // separator line, signatures go to PGP's log, and the log's lines for each kind of signer.
 #include <gtest/gtest.h>
 
+#include "AliceReads.h"
 #include "KeyWeb.h"
 #include "MailRoundTrip.h"
 #include "PgpMimeLayout.h"
@@ -18,11 +19,7 @@ std::string TextMail(const std::string& text, const std::string& subject = "inli
     return MailOf(TextEntity(WithCrLfLineEnds(text)), subject);
 }
 
-class Inline : public ::testing::Test {
-protected:
-    const KeyWeb& web = KeyWeb::shared();
-    Reader reader{web.ring()};
-};
+class Inline : public AliceReads {};
 
 TEST_F(Inline, AnEncryptedBlockBecomesItsTextAboveTheSeparator) {
     reader.dialogs().answerPassphrase(kAlicePassphrase);

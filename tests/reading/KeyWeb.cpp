@@ -8,7 +8,7 @@
 
 namespace reading::test {
 
-using pgpsdk::test::GpgResult;
+using testsupport::GpgRun;
 
 namespace {
 
@@ -46,7 +46,7 @@ const char* passphraseOf(Person person) {
     return person == Person::Alice ? kAlicePassphrase : kNoPassphrase;
 }
 
-std::string fingerprintIn(const GpgResult& made) {
+std::string fingerprintIn(const GpgRun& made) {
     const auto at = made.status.find("KEY_CREATED ");
     if (made.exitCode != 0 || at == std::string::npos) throw std::runtime_error("gpg made no key: " + made.messages);
     const auto start = made.status.find(' ', at + 12) + 1;
@@ -63,7 +63,7 @@ const KeyWeb& KeyWeb::shared() {
 KeyWeb::KeyWeb() : m_ring(m_ringHome.path()) {
     // The agent protects the secret keys with few hash rounds: the tests need no strong
     // protection, and finding the count for a strong one takes seconds on a busy machine.
-    pgpsdk::test::writeFile(m_home.path() / "gpg-agent.conf", "s2k-count 65536\n");
+    testsupport::writeFile(m_home.path() / "gpg-agent.conf", "s2k-count 65536\n");
     makeKeys();
     m_ritasEntity = "Content-Type: text/plain; charset=us-ascii\r\n\r\nSigned before my key was revoked.\r\n";
     m_ritasSignature = detachedSignature(Person::Rita, m_ritasEntity);
@@ -73,10 +73,10 @@ KeyWeb::KeyWeb() : m_ring(m_ringHome.path()) {
     makeRing();
 }
 
-GpgResult KeyWeb::gpg(const std::string& time, const std::vector<std::string>& args, const std::string& input) const {
+GpgRun KeyWeb::gpg(const std::string& time, const std::vector<std::string>& args, const std::string& input) const {
     std::vector<std::string> all = {"--faked-system-time", time + "!", "--trust-model", "always"};
     all.insert(all.end(), args.begin(), args.end());
-    GpgResult result;
+    GpgRun result;
     for (int tries = 0; tries < kGpgTries; ++tries) {
         result = m_home.gpg(all, input);
         if (result.exitCode == 0 || result.messages.find("Corrupted protection") == std::string::npos) break;
@@ -88,7 +88,7 @@ std::string KeyWeb::armoured(const std::string& time, const std::vector<std::str
                              const std::string& input) const {
     std::vector<std::string> all = {"--armor"};
     all.insert(all.end(), args.begin(), args.end());
-    const GpgResult result = gpg(time, all, input);
+    const GpgRun result = gpg(time, all, input);
     if (result.exitCode != 0 || result.output.empty()) throw std::runtime_error("gpg failed: " + result.messages);
     return result.output;
 }
@@ -110,7 +110,7 @@ void KeyWeb::makeKeys() {
 }
 
 void KeyWeb::certify(Person signer, Person key) const {
-    const GpgResult made = gpg(kKeysMade, {"--passphrase", passphraseOf(signer), "--local-user", fingerprint(signer),
+    const GpgRun made = gpg(kKeysMade, {"--passphrase", passphraseOf(signer), "--local-user", fingerprint(signer),
                                            "--quick-sign-key", fingerprint(key)});
     if (made.exitCode != 0) throw std::runtime_error("certification failed: " + made.messages);
 }
@@ -118,14 +118,14 @@ void KeyWeb::certify(Person signer, Person key) const {
 // gpg keeps a revocation certificate of each new key, its armour line disarmed by a colon.
 void KeyWeb::revoke(Person person) const {
     std::string certificate =
-        pgpsdk::test::readFile(m_home.path() / "openpgp-revocs.d" / (fingerprint(person) + ".rev"));
+        testsupport::readFile(m_home.path() / "openpgp-revocs.d" / (fingerprint(person) + ".rev"));
     certificate.erase(certificate.find(":-----BEGIN"), 1);
     if (m_home.gpg({"--import"}, certificate).exitCode != 0) throw std::runtime_error("revocation failed");
 }
 
 // A new self-signature whose key flags leave out signing (gpg's change-usage: toggle S, done).
 void KeyWeb::withdrawSigning(Person person) const {
-    const GpgResult changed = gpg(kSigningTime, {"--passphrase", passphraseOf(person), "--command-fd", "0",
+    const GpgRun changed = gpg(kSigningTime, {"--passphrase", passphraseOf(person), "--command-fd", "0",
                                               "--edit-key", fingerprint(person)},
                                   "change-usage\nS\nQ\nsave\n");
     if (changed.exitCode != 0) throw std::runtime_error("usage not changed: " + changed.messages);
@@ -140,7 +140,7 @@ void KeyWeb::makeRing() const {
     ring.importKeys(armoured(kSigningTime, exported, ""));
     ring.importKeys(
         armoured(kSigningTime, {"--passphrase", kAlicePassphrase, "--export-secret-keys", fingerprint(Person::Alice)}, ""));
-    pgpsdk::test::writeFile(m_ring / "ownertrust.txt", fingerprint(Person::Alice) + ":6:\n" +
+    testsupport::writeFile(m_ring / "ownertrust.txt", fingerprint(Person::Alice) + ":6:\n" +
                                                            fingerprint(Person::Dave) + ":4:\n" +
                                                            fingerprint(Person::Dora) + ":130:\n");
 }

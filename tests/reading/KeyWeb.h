@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "TestHome.h"
+#include "GnupgHome.h"
 
 namespace reading::test {
 
@@ -70,7 +70,7 @@ public:
 
 private:
     KeyWeb();
-    pgpsdk::test::GpgResult gpg(const std::string& time, const std::vector<std::string>& args,
+    testsupport::GpgRun gpg(const std::string& time, const std::vector<std::string>& args,
                                 const std::string& input = {}) const;
     std::string armoured(const std::string& time, const std::vector<std::string>& args, const std::string& input) const;
     void makeKeys();
@@ -79,8 +79,8 @@ private:
     void withdrawSigning(Person person) const;
     void makeRing() const;
 
-    pgpsdk::test::TestHome m_home;
-    pgpsdk::test::TestHome m_ringHome;
+    testsupport::GnupgHome m_home;
+    testsupport::GnupgHome m_ringHome;
     std::filesystem::path m_ring;
     std::map<Person, std::string> m_fingerprints;
     std::string m_ritasEntity;

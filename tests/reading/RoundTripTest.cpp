@@ -13,7 +13,7 @@
 #include "ProgramRun.h"
 #include "Reader.h"
 #include "TempFolder.h"
-#include "TestHome.h"
+#include "TestFiles.h"
 
 namespace reading::test {
 namespace {
@@ -221,8 +221,8 @@ TEST(RoundTripThroughTheProgram, SignAndEncryptThenDecryptGivesTheDraftBack) {
     const b2host::TempFolder folder;
     const Draft draft = EnglishDraft();
     const auto path = [&](const char* name) { return (folder.path() / name).string(); };
-    pgpsdk::test::writeFile(path("draft.eml"), draft.source());
-    pgpsdk::test::writeFile(path("passphrase"), std::string(kAlicePassphrase) + "\n");
+    testsupport::writeFile(path("draft.eml"), draft.source());
+    testsupport::writeFile(path("passphrase"), std::string(kAlicePassphrase) + "\n");
     // Its result on standard output, which is also kept in the file named.
     const auto b2host = [&](std::vector<std::string> args, const char* kept) {
         const std::vector<std::string> global = {B2HOST_PROGRAM, "--batch", "--homedir", KeyWeb::shared().ring().string(),
@@ -231,7 +231,7 @@ TEST(RoundTripThroughTheProgram, SignAndEncryptThenDecryptGivesTheDraftBack) {
         const auto run = testsupport::ProgramRun::of(args);
         EXPECT_EQ(run.status, 0) << args.back();
         EXPECT_EQ(run.err, "");
-        pgpsdk::test::writeFile(path(kept), run.out);
+        testsupport::writeFile(path(kept), run.out);
         return run.out;
     };
 

@@ -2,6 +2,7 @@
 // each kind of signature and signer, and the shapes that are left alone.
 #include <gtest/gtest.h>
 
+#include "AliceReads.h"
 #include "KeyWeb.h"
 #include "MailRoundTrip.h"
 #include "PgpMimeLayout.h"
@@ -16,11 +17,7 @@ std::string SignedBy(Person signer, const std::string& entity = kEntity) {
     return MailOf(SignedEntity(entity, KeyWeb::shared().detachedSignature(signer, entity)));
 }
 
-class SignedPart : public ::testing::Test {
-protected:
-    const KeyWeb& web = KeyWeb::shared();
-    Reader reader{web.ring()};
-};
+class SignedPart : public AliceReads {};
 
 TEST_F(SignedPart, AGoodSignatureKeepsTheContentAndReplacesTheSignatureByTheReport) {
     const auto result = reader.decryptMime(SignedBy(Person::Bob));

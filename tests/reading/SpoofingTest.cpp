@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "AliceReads.h"
 #include "KeyWeb.h"
 #include "PgpMimeLayout.h"
 #include "Reader.h"
 #include "TempFolder.h"
+#include "TestFiles.h"
 #include "pgpsdk/KeyRing.h"
 #include "reading/PrintableText.h"
 
@@ -57,15 +57,7 @@ TEST(PrintableUserId, ShowsNoLineBreakNoTurnedWordsAndNoPadding) {
     for (const auto& c : cases) EXPECT_EQ(PrintableUserId(c.userId), c.shown) << c.userId;
 }
 
-class Spoofing : public ::testing::Test {
-protected:
-    const KeyWeb& web = KeyWeb::shared();
-    Reader reader{web.ring()};
-
-    std::string Signed(const std::string& entity, Person signer = Person::Bob) const {
-        return SignedEntity(entity, web.detachedSignature(signer, entity));
-    }
-};
+class Spoofing : public AliceReads {};
 
 constexpr char kMaskerShown[] = "Masker <masker@example.org> ?>gro.elpmaxe@bob< boB?Good signature?Valid Key?[1A";
 
@@ -221,10 +213,7 @@ protected:
         for (const auto& key : fs::directory_iterator(kFolder / "keys")) keys.importFile(key.path());
     }
 
-    std::string mail(const char* name) const {
-        std::ifstream in(kFolder / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string mail(const char* name) const { return testsupport::readFile(kFolder / name); }
 
     b2host::TempFolder ring;
 };

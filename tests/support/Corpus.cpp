@@ -4,9 +4,22 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "TestFiles.h"
+
 namespace testsupport {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Beside the mails lie the keys they were made with and the corpus's own notes.
+bool isMail(const fs::path& file) {
+    const fs::path folder = file.parent_path();
+    if (std::find(folder.begin(), folder.end(), fs::path("keys")) != folder.end()) return false;
+    return file.filename() != "MANIFEST.md" && file.filename() != "expected.tsv";
+}
+
+}  // namespace
 
 fs::path Corpus::folder() {
     const char* fromEnvironment = std::getenv("TAVIK_CORPUS_DIR");
@@ -20,18 +33,8 @@ std::string Corpus::absence() {
 }
 
 std::vector<fs::path> Corpus::mails() {
-    std::vector<fs::path> mails;
-    const fs::path root = folder();
-    if (!fs::is_directory(root)) return mails;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        const std::string name = it->path().filename().string();
-        if (it->is_directory() && name == "keys") {
-            it.disable_recursion_pending();
-        } else if (it->is_regular_file() && name != "MANIFEST.md" && name != "expected.tsv") {
-            mails.push_back(fs::relative(it->path(), root));
-        }
-    }
-    std::sort(mails.begin(), mails.end());
+    std::vector<fs::path> mails = filesUnder(folder());
+    std::erase_if(mails, [](const fs::path& file) { return !isMail(file); });
     return mails;
 }
 

@@ -1,5 +1,6 @@
 #include "CorpusOutcome.h"
 
+#include <fstream>
 #include <sstream>
 #include <utility>
 
@@ -13,6 +14,23 @@ std::string emailIn(const std::string& name) {
 }
 
 }  // namespace
+
+std::vector<CorpusMail> expectedMails(const std::filesystem::path& corpus) {
+    std::vector<CorpusMail> mails;
+    std::ifstream tsv(corpus / "expected.tsv");
+    std::string line;
+    std::getline(tsv, line);  // the column names
+    while (std::getline(tsv, line)) {
+        std::istringstream columns(line);
+        CorpusMail mail;
+        std::getline(columns, mail.file, '\t');
+        std::getline(columns, mail.kind, '\t');
+        std::getline(columns, mail.decrypt, '\t');
+        std::getline(columns, mail.sigs, '\t');
+        if (!mail.file.empty()) mails.push_back(mail);
+    }
+    return mails;
+}
 
 std::multiset<std::string> expectedSignatures(const std::string& sigs) {
     std::multiset<std::string> results;

@@ -5,18 +5,15 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
+
+#include "pgpsdk/ShellQuote.h"
 
 namespace testsupport {
 namespace {
 
-std::string quoted(const std::string& arg) {
-    std::string out = "'";
-    for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
+using pgpsdk::shellQuoted;
 
 GpgRun succeeded(GpgRun run, const std::string& what) {
     if (run.exitCode != 0) throw std::runtime_error("gpg could not " + what + ": " + run.messages);
@@ -29,17 +26,6 @@ std::filesystem::path makeTemporaryFolder(const std::string& prefix) {
     std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     return pattern;
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::filesystem::path& path, std::string_view data) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
 }
 
 void copyTree(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -71,7 +57,7 @@ GnupgHome::~GnupgHome() {
 }
 
 void GnupgHome::stopAgent() const {
-    const std::string kill = "gpgconf --homedir " + quoted(m_path.string()) + " --kill gpg-agent >/dev/null 2>&1";
+    const std::string kill = "gpgconf --homedir " + shellQuoted(m_path.string()) + " --kill gpg-agent >/dev/null 2>&1";
     [[maybe_unused]] const int ignored = std::system(kill.c_str());
 }
 
@@ -81,14 +67,16 @@ GpgRun GnupgHome::gpg(const std::vector<std::string>& args, std::string_view inp
     writeFile(in, input);
     std::error_code error;
     std::filesystem::remove(out, error);
-    std::string command = "gpg --homedir " + quoted(m_path.string()) +
+    std::string command = "gpg --homedir " + shellQuoted(m_path.string()) +
                           " --batch --yes --no-tty --pinentry-mode loopback --no-auto-key-retrieve --status-file " +
-                          quoted(status.string()) + " -o " + quoted(out.string());
-    for (const auto& arg : args) command += " " + quoted(arg);
-    command += " <" + quoted(in.string()) + " >" + quoted(printed.string()) + " 2>" + quoted(err.string());
+                          shellQuoted(status.string()) + " -o " + shellQuoted(out.string());
+    for (const auto& arg : args) command += " " + shellQuoted(arg);
+    command += " <" + shellQuoted(in.string()) + " >" + shellQuoted(printed.string()) +
+               " 2>" + shellQuoted(err.string());
     const int raw = std::system(command.c_str());
     GpgRun run;
     run.exitCode = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    // Commands that list (--list-packets) print instead of writing the -o file.
     run.output = std::filesystem::exists(out) ? readFile(out) : readFile(printed);
     run.status = readFile(status);
     run.messages = readFile(err);
@@ -128,6 +116,17 @@ std::string GnupgHome::exportPublic(const std::vector<std::string>& fingerprints
 std::string GnupgHome::exportSecret(const std::string& fingerprint, const std::string& passphrase) const {
     return succeeded(gpg({"--passphrase", passphrase, "--export-secret-keys", fingerprint}), "export " + fingerprint)
         .output;
+}
+
+void GnupgHome::exportSecretToSecring(const std::string& fingerprint, const std::string& passphrase) const {
+    const std::string secret = exportSecret(fingerprint, passphrase);
+    if (secret.empty()) throw std::runtime_error("gpg exported no secret key for " + fingerprint);
+    std::ofstream out(m_path / "secring.gpg", std::ios::binary | std::ios::app);
+    out << secret;
+}
+
+void GnupgHome::exportOwnerTrust() const {
+    writeFile(m_path / "ownertrust.txt", succeeded(gpg({"--export-ownertrust"}), "export the owner trust").output);
 }
 
 }  // namespace testsupport

@@ -1,11 +1,14 @@
 // A throw-away GnuPG home for a test and gpg run on it (batch, loopback pinentry, no key
-// servers): the folder and gpg's agent go with the object.
+// servers): the folder and gpg's agent go with the object. Its users write and read the home's
+// files with the helpers of TestFiles.h.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "TestFiles.h"
 
 namespace testsupport {
 
@@ -42,6 +45,10 @@ public:
     // The keys, as transferable public keys (binary).
     std::string exportPublic(const std::vector<std::string>& fingerprints) const;
     std::string exportSecret(const std::string& fingerprint, const std::string& passphrase) const;
+    // Adds the secret key to the home's secring.gpg, as a user of a GnuPG 2.2 home does for the SDK.
+    void exportSecretToSecring(const std::string& fingerprint, const std::string& passphrase) const;
+    // Writes gpg's owner trust into the home's ownertrust.txt (the keys gpg made are ultimately trusted).
+    void exportOwnerTrust() const;
 
     // Ends the home's gpg-agent; the next gpg starts another.
     void stopAgent() const;
@@ -52,8 +59,6 @@ private:
 };
 
 std::filesystem::path makeTemporaryFolder(const std::string& prefix);
-std::string readFile(const std::filesystem::path& path);
-void writeFile(const std::filesystem::path& path, std::string_view data);
 // Copies the folders (for their owner alone) and regular files below from into to; sockets and
 // the like stay behind.
 void copyTree(const std::filesystem::path& from, const std::filesystem::path& to);
