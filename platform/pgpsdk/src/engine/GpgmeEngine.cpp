@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 
+#include "engine/ErrorText.h"
 #include "engine/LimitedSink.h"
 
 namespace pgpsdk::engine {
@@ -206,17 +207,6 @@ KeyFacts factsOf(gpgme_key_t key) {
     facts.ownerTrust = trustOf(key->owner_trust);
     facts.disabled = key->disabled != 0;
     return facts;
-}
-
-std::string sizeText(std::size_t bytes) {
-    constexpr std::size_t kMiB = 1 << 20;
-    return bytes % kMiB == 0 ? std::to_string(bytes / kMiB) + " MiB" : std::to_string(bytes) + " bytes";
-}
-
-std::string keyIdList(const std::vector<std::string>& keyIds) {
-    std::string list;
-    for (const std::string& keyId : keyIds) list += (list.empty() ? "0x" : ", 0x") + keyId;
-    return list;
 }
 
 std::string gpgPath() {
