@@ -43,11 +43,12 @@ std::string keyIdIn(const char* fingerprintOrKeyId) {
     return text.size() > 16 ? text.substr(text.size() - 16) : text;
 }
 
-// GPGME moves data between its objects and gpg's pipes one buffer at a time, 4 KiB unless told:
-// a pipe's 64 KiB takes a sixteenth of the rounds. Its buffers hold plaintext, so they are wiped.
+// GPGME moves data between a data object and gpg's pipe one buffer at a time (a poll, a read or a
+// write, and a switch to gpg and back), 4 KiB unless told; a pipe holds 64 KiB. The buffers hold
+// plaintext, so GPGME wipes them. A GPGME older than these flags moves the data as before.
 void tuneForPipes(gpgme_data_t data) {
-    gpgmeCheck(::gpgme_data_set_flag(data, "io-buffer-size", "65536"), kPGPError_UnknownError, "GPGME buffer size");
-    gpgmeCheck(::gpgme_data_set_flag(data, "sensitive", "1"), kPGPError_UnknownError, "GPGME buffer wiping");
+    ::gpgme_data_set_flag(data, "io-buffer-size", "65536");
+    ::gpgme_data_set_flag(data, "sensitive", "1");
 }
 
 // Bytes for gpg to read, without a copy.
