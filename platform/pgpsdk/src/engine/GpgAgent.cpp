@@ -1,6 +1,8 @@
-// The agent link: gpgconf finds the home's agent, GPGME's Assuan protocol talks to it.
+// The agent link: GPGME's reading of gpgconf, or else gpgconf itself, finds the home's agent;
+// GPGME's Assuan protocol talks to it.
 #include "engine/GpgAgent.h"
 
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -53,6 +55,23 @@ std::string firstLine(const std::string& text) {
     return text.substr(0, text.find('\n'));
 }
 
+// The agent's socket as gpgconf would name it, where GPGME's own reading of gpgconf (made once a
+// process) tells it: the default home's, or for any home the home itself when sockets are kept in
+// their homes (no per-user folder under /run). Elsewhere a home's socket folder is named by a hash
+// of its path, which only gpgconf tells.
+std::optional<std::string> knownSocket(const fs::path& home) {
+    const char* defaultHome = ::gpgme_get_dirinfo("homedir");
+    const char* socketFolder = ::gpgme_get_dirinfo("socketdir");
+    const char* defaultSocket = ::gpgme_get_dirinfo("agent-socket");
+    if (defaultHome == nullptr || socketFolder == nullptr || defaultSocket == nullptr) return std::nullopt;
+    std::error_code error;
+    const fs::path folder = fs::weakly_canonical(home, error);
+    if (error) return std::nullopt;
+    if (folder == fs::weakly_canonical(defaultHome, error)) return defaultSocket;
+    if (fs::path(socketFolder) == fs::path(defaultHome)) return (folder / "S.gpg-agent").string();
+    return std::nullopt;
+}
+
 struct KeyInfo {
     bool known = false;
     bool cached = false;
@@ -76,11 +95,11 @@ gpgme_error_t keyInfoLine(void* opaque, const char* status, const char* args) {
 GpgAgent::GpgAgent(const fs::path& home) : m_context(newContext(GPGME_PROTOCOL_ASSUAN)) {
     const std::string where = "no gpg-agent for the GnuPG home " + home.string();
     try {
+        // Listing secret keys has started the agent, unless the home has none yet.
+        if (const auto known = knownSocket(home); known && useSocket(*known) == 0 && answers()) return;
         const std::string socket = firstLine(gpgconf(home, {"--list-dirs", "agent-socket"}));
         if (socket.empty()) throw SdkError(kPGPError_FileOpFailed, "gpgconf names no agent socket");
-        gpgmeCheck(::gpgme_ctx_set_engine_info(m_context.get(), GPGME_PROTOCOL_ASSUAN, socket.c_str(), nullptr),
-                   kPGPError_FileOpFailed, "agent socket " + socket);
-        // Listing secret keys has started the agent, unless the home has none yet.
+        gpgmeCheck(useSocket(socket), kPGPError_FileOpFailed, "agent socket " + socket);
         if (!answers()) {
             gpgconf(home, {"--launch", "gpg-agent"});
             gpgme_error_t answered = 0;
@@ -92,6 +111,10 @@ GpgAgent::GpgAgent(const fs::path& home) : m_context(newContext(GPGME_PROTOCOL_A
     } catch (const SdkError& e) {
         throw SdkError(e.code(), where + ": " + e.what());
     }
+}
+
+gpgme_error_t GpgAgent::useSocket(const std::string& socket) {
+    return ::gpgme_ctx_set_engine_info(m_context.get(), GPGME_PROTOCOL_ASSUAN, socket.c_str(), nullptr);
 }
 
 bool GpgAgent::answers() {

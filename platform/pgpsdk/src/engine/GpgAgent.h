@@ -20,6 +20,7 @@ public:
     bool needsPassphrase(const std::string& keygrip);
 
 private:
+    gpgme_error_t useSocket(const std::string& socket);
     bool answers();
 
     GpgmeContext m_context;

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 
+#include "engine/ErrorText.h"
 #include "engine/LimitedSink.h"
 
 namespace pgpsdk::engine {
@@ -42,13 +43,23 @@ std::string keyIdIn(const char* fingerprintOrKeyId) {
     return text.size() > 16 ? text.substr(text.size() - 16) : text;
 }
 
+// GPGME moves data between a data object and gpg's pipe one buffer at a time (a poll, a read or a
+// write, and a switch to gpg and back), 4 KiB unless told; a pipe holds 64 KiB. The buffers hold
+// plaintext, so GPGME wipes them. A GPGME older than these flags moves the data as before.
+void tuneForPipes(gpgme_data_t data) {
+    ::gpgme_data_set_flag(data, "io-buffer-size", "65536");
+    ::gpgme_data_set_flag(data, "sensitive", "1");
+}
+
 // Bytes for gpg to read, without a copy.
 GpgmeData dataFrom(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) throw SdkError(kPGPError_EmptyInput, "the input is empty");
     gpgme_data_t raw = nullptr;
     gpgmeCheck(::gpgme_data_new_from_mem(&raw, reinterpret_cast<const char*>(bytes.data()), bytes.size(), 0),
                kPGPError_OutOfMemory, "input");
-    return GpgmeData(raw);
+    GpgmeData data(raw);
+    tuneForPipes(raw);
+    return data;
 }
 
 using Sink = LimitedSink;
@@ -69,7 +80,9 @@ gpgme_data_cbs sinkCallbacks{nullptr, writeSink, nullptr, nullptr};
 GpgmeData dataTo(Sink& sink) {
     gpgme_data_t raw = nullptr;
     gpgmeCheck(::gpgme_data_new_from_cbs(&raw, &sinkCallbacks, &sink), kPGPError_OutOfMemory, "output");
-    return GpgmeData(raw);
+    GpgmeData data(raw);
+    tuneForPipes(raw);
+    return data;
 }
 
 gpgme_error_t answerPassphrase(void* hook, const char* userIdHint, const char* passphraseInfo, int previousWasBad,
@@ -197,17 +210,6 @@ KeyFacts factsOf(gpgme_key_t key) {
     return facts;
 }
 
-std::string sizeText(std::size_t bytes) {
-    constexpr std::size_t kMiB = 1 << 20;
-    return bytes % kMiB == 0 ? std::to_string(bytes / kMiB) + " MiB" : std::to_string(bytes) + " bytes";
-}
-
-std::string keyIdList(const std::vector<std::string>& keyIds) {
-    std::string list;
-    for (const std::string& keyId : keyIds) list += (list.empty() ? "0x" : ", 0x") + keyId;
-    return list;
-}
-
 std::string gpgPath() {
     gpgme_engine_info_t info = nullptr;
     gpgmeCheck(::gpgme_get_engine_info(&info), kPGPError_UnknownError, "GPGME's engines");
@@ -317,18 +319,21 @@ std::vector<KeyFacts> GpgmeEngine::keys() {
     gpgmeCheck(::gpgme_op_keylist_start(m_context.get(), nullptr, 0), kPGPError_FileOpFailed, where);
     std::vector<KeyFacts> facts;
     std::map<std::string, std::string> owners;
+    std::map<std::string, GpgmeKey> listed;
     for (;;) {
         gpgme_key_t raw = nullptr;
         const gpgme_error_t next = ::gpgme_op_keylist_next(m_context.get(), &raw);
         if (codeOf(next) == GPG_ERR_EOF) break;
         gpgmeCheck(next, kPGPError_FileOpFailed, where);
-        const GpgmeKey key(raw);
+        GpgmeKey key(raw);
         if (key->subkeys == nullptr) continue;
         facts.push_back(factsOf(key.get()));
         owners[facts.back().primary.keyId] = facts.back().fingerprint;
         for (const KeyPartFacts& part : facts.back().subkeys) owners[part.keyId] = facts.back().fingerprint;
+        listed.emplace(facts.back().fingerprint, std::move(key));
     }
     m_owners = std::move(owners);
+    m_listed = std::move(listed);
     return facts;
 }
 
@@ -357,7 +362,7 @@ void GpgmeEngine::saveKeyRings(const fs::path&) {
 }
 
 bool GpgmeEngine::setOwnerTrust(const std::string& fingerprint, Trust trust) {
-    const GpgmeKey key = locate(fingerprint);
+    const gpgme_key_t key = locate(fingerprint);
     const std::string line = fingerprint + ":" + std::to_string(ownerTrustLevel(trust) + (key->disabled ? 128 : 0)) + ":\n";
     gpgme_ctx_t raw = nullptr;
     gpgmeCheck(::gpgme_new(&raw), kPGPError_OutOfMemory, "GPGME context");
@@ -373,11 +378,10 @@ bool GpgmeEngine::setOwnerTrust(const std::string& fingerprint, Trust trust) {
     gpgmeCheck(::gpgme_op_spawn(raw, program.c_str(), argv, input.get(), output.get(), output.get(), 0),
                kPGPError_FileOpFailed, "cannot run " + program);
     // The spawn tells nothing of gpg's exit status: the listing shows whether it took the trust.
-    const GpgmeKey after = locate(fingerprint);
-    if (trustOf(after->owner_trust) != trust) {
+    keys();
+    if (trustOf(locate(fingerprint)->owner_trust) != trust) {
         throw SdkError(kPGPError_FileOpFailed, "gpg did not take the owner trust of key " + fingerprint + " in " + homeText);
     }
-    keys();
     return true;
 }
 
@@ -397,12 +401,10 @@ std::string GpgmeEngine::generateKey(NewKeyKind kind, std::string_view userId, c
     return fingerprint;
 }
 
-GpgmeKey GpgmeEngine::locate(const std::string& fingerprint) {
-    gpgme_key_t raw = nullptr;
-    const gpgme_error_t found = ::gpgme_get_key(m_context.get(), fingerprint.c_str(), &raw, 0);
-    GpgmeKey key(raw);
-    if (found != 0 || !key) throw SdkError(kPGPError_ItemNotFound, "no key " + fingerprint + " in " + home().string());
-    return key;
+gpgme_key_t GpgmeEngine::locate(const std::string& fingerprint) const {
+    const auto key = m_listed.find(upper(fingerprint));
+    if (key == m_listed.end()) throw SdkError(kPGPError_ItemNotFound, "no key " + fingerprint + " in " + home().string());
+    return key->second.get();
 }
 
 std::optional<std::string> GpgmeEngine::primaryOf(const std::string& keyId) const {
@@ -419,12 +421,12 @@ bool GpgmeEngine::unlock(const std::string& fingerprint, KeyPurpose purpose, con
     // A decode that asks is running (its GPGME context busy): gpg itself tells whether the
     // passphrase opens the key it asked for, and the decode asks again when it does not.
     if (purpose == KeyPurpose::Decrypt && m_decoding) return true;
-    const GpgmeKey key = locate(fingerprint);
-    gpgme_subkey_t part = partFor(key.get(), purpose);
+    const gpgme_key_t key = locate(fingerprint);
+    gpgme_subkey_t part = partFor(key, purpose);
     if (part == nullptr) return false;
     // Not protected, or the agent holds it unlocked: any answer does, as gpg would ask none.
     if (part->keygrip == nullptr || !m_agent || !m_agent->needsPassphrase(part->keygrip)) return true;
-    return purpose == KeyPurpose::Sign ? probeSigning(key.get(), passphrase) : probeDecryption(part, passphrase);
+    return purpose == KeyPurpose::Sign ? probeSigning(key, passphrase) : probeDecryption(part, passphrase);
 }
 
 bool GpgmeEngine::probeSigning(gpgme_key_t key, const SecureBytes& passphrase) {
@@ -487,16 +489,13 @@ SecureBytes GpgmeEngine::encode(const EncodeRequest& request) {
     const GpgmeData input = dataFrom(request.input);
     Sink sink{&result, static_cast<std::size_t>(-1)};
     const GpgmeData output = dataTo(sink);
-    std::vector<GpgmeKey> recipients;
+    std::vector<gpgme_key_t> recipients;
     for (const std::string& fingerprint : request.recipients) recipients.push_back(locate(fingerprint));
-    std::vector<gpgme_key_t> recipientList;
-    for (const GpgmeKey& key : recipients) recipientList.push_back(key.get());
-    recipientList.push_back(nullptr);
+    recipients.push_back(nullptr);
 
     ::gpgme_signers_clear(m_context.get());
     if (request.signer) {
-        const GpgmeKey signer = locate(*request.signer);
-        gpgmeCheck(::gpgme_signers_add(m_context.get(), signer.get()), kPGPError_UnknownError, "signer");
+        gpgmeCheck(::gpgme_signers_add(m_context.get(), locate(*request.signer)), kPGPError_UnknownError, "signer");
     } else if (request.recipients.empty()) {
         throw SdkError(kPGPError_BadParams, "nothing to do: no recipients and no signing key");
     }
@@ -505,9 +504,9 @@ SecureBytes GpgmeEngine::encode(const EncodeRequest& request) {
     useAnswers(&answer);
     gpgme_error_t done = 0;
     const auto trust = GPGME_ENCRYPT_ALWAYS_TRUST;   // the layer chose the recipients
-    if (!recipients.empty()) {
-        done = request.signer ? ::gpgme_op_encrypt_sign(m_context.get(), recipientList.data(), trust, input.get(), output.get())
-                              : ::gpgme_op_encrypt(m_context.get(), recipientList.data(), trust, input.get(), output.get());
+    if (!request.recipients.empty()) {
+        done = request.signer ? ::gpgme_op_encrypt_sign(m_context.get(), recipients.data(), trust, input.get(), output.get())
+                              : ::gpgme_op_encrypt(m_context.get(), recipients.data(), trust, input.get(), output.get());
     } else {
         const gpgme_sig_mode_t mode = request.signature == SignatureForm::Detached    ? GPGME_SIG_MODE_DETACH
                                       : request.signature == SignatureForm::Cleartext ? GPGME_SIG_MODE_CLEAR
@@ -527,7 +526,7 @@ SecureBytes GpgmeEngine::encode(const EncodeRequest& request) {
     case GPG_ERR_NO_SECKEY: throw SdkError(kPGPError_KeyUnusableForSignature, "the signing key cannot sign here");
     default: throw SdkError(kPGPError_UnknownError, "encode: " + gpgmeText(done));
     }
-    if (request.signer && recipients.empty()) checkSignatureHash(request);
+    if (request.signer && request.recipients.empty()) checkSignatureHash(request);
     return result;
 }
 

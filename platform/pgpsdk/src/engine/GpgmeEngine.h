@@ -48,7 +48,8 @@ private:
     [[noreturn]] void fail(const DecodeRun& run) const;
     SignatureFacts signatureFacts(gpgme_signature_t signature) const;
     std::optional<std::string> primaryOf(const std::string& keyId) const;
-    GpgmeKey locate(const std::string& fingerprint);
+    // The key as the last listing read it (gpg reads the key ring again for every operation).
+    gpgme_key_t locate(const std::string& fingerprint) const;
     // The subkey of a key that does this, as GnuPG would choose it; null when none can.
     gpgme_subkey_t partFor(gpgme_key_t key, KeyPurpose purpose) const;
     bool probeSigning(gpgme_key_t key, const SecureBytes& passphrase);
@@ -59,6 +60,7 @@ private:
     std::optional<std::filesystem::path> m_home;
     std::optional<GpgAgent> m_agent;
     std::map<std::string, std::string> m_owners;    // key ID of a key or subkey -> primary fingerprint
+    std::map<std::string, GpgmeKey> m_listed;       // primary fingerprint -> key, as last listed
     // A decode is running: a dialog's check of a decryption passphrase is left to it.
     bool m_decoding = false;
 };

@@ -4,28 +4,16 @@
 
 #include <gpgme.h>
 
-#include <memory>
 #include <string>
-#include <type_traits>
 
+#include "engine/HandleOwner.h"
 #include "pgpsdk/SdkError.h"
 
 namespace pgpsdk::engine {
 
-template <auto Destroy>
-struct GpgmeDelete {
-    template <class H>
-    void operator()(H* handle) const noexcept {
-        Destroy(handle);
-    }
-};
-
-template <class Handle, auto Destroy>
-using GpgmeOwner = std::unique_ptr<std::remove_pointer_t<Handle>, GpgmeDelete<Destroy>>;
-
-using GpgmeContext = GpgmeOwner<gpgme_ctx_t, gpgme_release>;
-using GpgmeData = GpgmeOwner<gpgme_data_t, gpgme_data_release>;
-using GpgmeKey = GpgmeOwner<gpgme_key_t, gpgme_key_unref>;
+using GpgmeContext = HandleOwner<gpgme_ctx_t, gpgme_release>;
+using GpgmeData = HandleOwner<gpgme_data_t, gpgme_data_release>;
+using GpgmeKey = HandleOwner<gpgme_key_t, gpgme_key_unref>;
 
 inline std::string gpgmeText(gpgme_error_t error) {
     return ::gpgme_strerror(error);

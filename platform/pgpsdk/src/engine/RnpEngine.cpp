@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "engine/CompressionChoice.h"
+#include "engine/ErrorText.h"
 #include "engine/HashChoice.h"
 #include "engine/LimitedSink.h"
 #include "engine/StderrFilter.h"
@@ -306,17 +307,6 @@ SignatureFacts signatureFacts(rnp_op_verify_signature_t signature) {
     rnpCheck(::rnp_op_verify_signature_get_times(signature, &facts.created, &expires), kPGPError_UnknownError,
              "signature time");
     return facts;
-}
-
-std::string sizeText(std::size_t bytes) {
-    constexpr std::size_t kMiB = 1 << 20;
-    return bytes % kMiB == 0 ? std::to_string(bytes / kMiB) + " MiB" : std::to_string(bytes) + " bytes";
-}
-
-std::string keyIdList(const std::vector<std::string>& keyIds) {
-    std::string list;
-    for (const std::string& keyId : keyIds) list += (list.empty() ? "0x" : ", 0x") + keyId;
-    return list;
 }
 
 bool wrongPassphrase(rnp_result_t result) {
