@@ -11,15 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string gpgconfPath() {
-    gpgme_engine_info_t info = nullptr;
-    gpgmeCheck(::gpgme_get_engine_info(&info), kPGPError_UnknownError, "GPGME's engines");
-    for (; info != nullptr; info = info->next) {
-        if (info->protocol == GPGME_PROTOCOL_GPGCONF && info->file_name != nullptr) return info->file_name;
-    }
-    return "gpgconf";
-}
-
 GpgmeContext newContext(gpgme_protocol_t protocol) {
     gpgme_ctx_t raw = nullptr;
     gpgmeCheck(::gpgme_new(&raw), kPGPError_OutOfMemory, "GPGME context");
@@ -31,7 +22,7 @@ GpgmeContext newContext(gpgme_protocol_t protocol) {
 // What gpgconf with these arguments (after --homedir) prints; its diagnostics are dropped.
 std::string gpgconf(const fs::path& home, std::vector<std::string> args) {
     const GpgmeContext spawn = newContext(GPGME_PROTOCOL_SPAWN);
-    const std::string program = gpgconfPath();
+    const std::string program = gpgmeProgram(GPGME_PROTOCOL_GPGCONF, "gpgconf");
     args.insert(args.begin(), {"gpgconf", "--homedir", home.string()});
     std::vector<const char*> argv;
     for (const std::string& arg : args) argv.push_back(arg.c_str());

@@ -210,15 +210,6 @@ KeyFacts factsOf(gpgme_key_t key) {
     return facts;
 }
 
-std::string gpgPath() {
-    gpgme_engine_info_t info = nullptr;
-    gpgmeCheck(::gpgme_get_engine_info(&info), kPGPError_UnknownError, "GPGME's engines");
-    for (; info != nullptr; info = info->next) {
-        if (info->protocol == GPGME_PROTOCOL_OpenPGP && info->file_name != nullptr) return info->file_name;
-    }
-    return "gpg";
-}
-
 }  // namespace
 
 // One answer for one operation: a given passphrase, never a second time (a wrong one is wrong).
@@ -368,7 +359,7 @@ bool GpgmeEngine::setOwnerTrust(const std::string& fingerprint, Trust trust) {
     gpgmeCheck(::gpgme_new(&raw), kPGPError_OutOfMemory, "GPGME context");
     const GpgmeContext spawn(raw);
     gpgmeCheck(::gpgme_set_protocol(raw, GPGME_PROTOCOL_SPAWN), kPGPError_UnknownError, "GPGME protocol");
-    const std::string program = gpgPath();
+    const std::string program = gpgmeProgram(GPGME_PROTOCOL_OpenPGP, "gpg");
     const std::string homeText = home().string();
     const char* argv[] = {"gpg", "--homedir", homeText.c_str(), "--batch", "--import-ownertrust", nullptr};
     const GpgmeData input = dataFrom({reinterpret_cast<const std::uint8_t*>(line.data()), line.size()});

@@ -1,5 +1,5 @@
-// Owners for GPGME's contexts, data objects and keys, and the check that turns a GPGME error into
-// an SdkError. Only the GnuPG engine includes this.
+// Owners for GPGME's contexts, data objects and keys, the check that turns a GPGME error into
+// an SdkError, and where GPGME found gpg's programs. Only the GnuPG engine includes this.
 #pragma once
 
 #include <gpgme.h>
@@ -22,6 +22,17 @@ inline std::string gpgmeText(gpgme_error_t error) {
 // Throws SdkError(code) naming what failed and GPGME's reason.
 inline void gpgmeCheck(gpgme_error_t error, PGPError code, const std::string& what) {
     if (error != 0) throw SdkError(code, what + ": " + gpgmeText(error));
+}
+
+// The program GPGME runs for protocol (its own reading of gpgconf), or fallback to be found on the
+// path where GPGME names none.
+inline std::string gpgmeProgram(gpgme_protocol_t protocol, const char* fallback) {
+    gpgme_engine_info_t info = nullptr;
+    gpgmeCheck(::gpgme_get_engine_info(&info), kPGPError_UnknownError, "GPGME's engines");
+    for (; info != nullptr; info = info->next) {
+        if (info->protocol == protocol && info->file_name != nullptr) return info->file_name;
+    }
+    return fallback;
 }
 
 }  // namespace pgpsdk::engine
