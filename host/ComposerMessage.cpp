@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "HeldText.h"
 #include "MimeDocument.h"
 
 namespace b2host {
@@ -17,8 +18,13 @@ const MimeDocument& ComposerMessage::document() const {
     return *m_document;
 }
 
-void ComposerMessage::replaceSource(std::string source) {
+void ComposerMessage::forgetDocument() {
     m_document.reset();
+    HeldText::release(m_shownText);
+}
+
+void ComposerMessage::replaceSource(std::string source) {
+    forgetDocument();
     m_source = std::move(source);
 }
 
@@ -34,13 +40,18 @@ std::string ComposerMessage::sourceCopy() const {
 
 std::string ComposerMessage::takeSource() {
     std::lock_guard lock(m_mutex);
-    m_document.reset();
+    forgetDocument();
     return std::exchange(m_source, {});
 }
 
-void ComposerMessage::setSource(std::string source) {
+// A large mail written back is held once: the old source's text and document go before the new
+// source is copied in, into the old source's room when it fits.
+void ComposerMessage::setSource(std::string_view source) {
     std::lock_guard lock(m_mutex);
-    replaceSource(std::move(source));
+    m_document.reset();
+    if (!HeldText::within(source, m_shownText)) HeldText::release(m_shownText);
+    HeldText::replace(m_source, source);
+    HeldText::release(m_shownText);
 }
 
 const char* ComposerMessage::text() {

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "HeldText.h"
+
 namespace b2host {
 
 MailStore::MailStore() { m_sources.emplace(kTempId, ""); }
@@ -40,11 +42,13 @@ std::optional<std::string> MailStore::takeSource(std::string_view id) {
     return std::exchange(it->second, {});
 }
 
-bool MailStore::setSource(std::string_view id, std::string source) {
+// Into the old source's room when it fits, else once that room is given back: a large mail is
+// not held twice.
+bool MailStore::setSource(std::string_view id, std::string_view source) {
     std::lock_guard lock(m_mutex);
     const auto it = m_sources.find(id);
     if (it == m_sources.end()) return false;
-    it->second = std::move(source);
+    HeldText::replace(it->second, source);
     if (it->first == m_current) m_viewText.reset();
     return true;
 }

@@ -27,8 +27,8 @@ public:
     std::optional<std::string> sourceCopy(std::string_view id) const;
     // The source moved out, the mail left empty: for a caller done with it.
     std::optional<std::string> takeSource(std::string_view id);
-    // false for an unknown id: only the host makes messages.
-    bool setSource(std::string_view id, std::string source);
+    // false for an unknown id: only the host makes messages. source may lie in the old source.
+    bool setSource(std::string_view id, std::string_view source);
     void remove(std::string_view id);
     // The id after this one (the first for null); null at the end. "TEMP" is not listed.
     const char* nextId(const char* id) const;

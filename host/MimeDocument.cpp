@@ -6,6 +6,7 @@
 
 #include "mail/AsciiCase.h"
 #include "mail/LineEnds.h"
+#include "mail/TextRoom.h"
 
 namespace b2host {
 
@@ -59,6 +60,32 @@ GMimeStream* streamOver(std::string_view source) {
     return ::g_mime_stream_file_new(file);
 }
 
+// The content decoded from its transfer encoding as GMime's data wrapper decodes it when it
+// writes, read straight into the text: through a memory stream it would be held once more.
+std::string decodedContent(GMimeDataWrapper* content) {
+    GMimeStream* encoded = ::g_mime_data_wrapper_get_stream(content);
+    if (encoded == nullptr) return {};
+    ::g_mime_stream_reset(encoded);
+    GObjectPtr<GMimeStream> decoded(::g_mime_stream_filter_new(encoded));
+    const GMimeContentEncoding encoding = ::g_mime_data_wrapper_get_encoding(content);
+    if (encoding == GMIME_CONTENT_ENCODING_BASE64 || encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE ||
+        encoding == GMIME_CONTENT_ENCODING_UUENCODE) {
+        GObjectPtr<GMimeFilter> decoder(::g_mime_filter_basic_new(encoding, FALSE));
+        ::g_mime_stream_filter_add(GMIME_STREAM_FILTER(decoded.get()), decoder.get());
+    }
+    // Room for the encoded size, which the decoded text rarely exceeds.
+    std::string text;
+    ReserveText(text, static_cast<std::size_t>(std::max<gint64>(::g_mime_stream_length(encoded), 0)));
+    char block[64 * 1024];
+    while (!::g_mime_stream_eos(decoded.get())) {
+        const ssize_t got = ::g_mime_stream_read(decoded.get(), block, sizeof block);
+        if (got < 0) break;
+        text.append(block, static_cast<std::size_t>(got));
+    }
+    ::g_mime_stream_reset(encoded);
+    return text;
+}
+
 GObjectPtr<GMimeDataWrapper> wrapperOf(std::string_view bytes) {
     GObjectPtr<GMimeStream> stream(::g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
     return GObjectPtr<GMimeDataWrapper>(
@@ -100,16 +127,9 @@ MimeDocument::Text MimeDocument::text() const {
     result.charset = charset();
     GMimeDataWrapper* content = ::g_mime_part_get_content(m_textPart);
     if (content == nullptr) return result;
-    // Room for the encoded size, which the decoded text rarely exceeds, spares the growing
-    // array its copies.
-    const gint64 encodedSize = ::g_mime_stream_length(::g_mime_data_wrapper_get_stream(content));
-    GObjectPtr<GMimeStream> decoded(::g_mime_stream_mem_new_with_byte_array(
-        ::g_byte_array_sized_new(static_cast<guint>(std::max<gint64>(encodedSize, 0)))));
-    ::g_mime_data_wrapper_write_to_stream(content, decoded.get());
-    GByteArray* bytes = ::g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(decoded.get()));
-    const std::string_view decodedText(reinterpret_cast<const char*>(bytes->data), bytes->len);
-    // Most texts come with CR LF already; a copy of them is all the conversion would make.
-    result.bytes = HasOnlyCrLfLineEnds(decodedText) ? std::string(decodedText) : WithCrLfLineEnds(decodedText);
+    std::string decoded = decodedContent(content);
+    // Most texts come with CR LF already and are handed on as they are.
+    result.bytes = HasOnlyCrLfLineEnds(decoded) ? std::move(decoded) : WithCrLfLineEnds(decoded);
     return result;
 }
 
