@@ -5,6 +5,7 @@
 
 #include "HeldText.h"
 #include "MimeDocument.h"
+#include "mail/LineEnds.h"
 
 namespace b2host {
 
@@ -54,8 +55,17 @@ void ComposerMessage::setSource(std::string_view source) {
     HeldText::release(m_shownText);
 }
 
+// A text that lies at the source's end just as it is shown (a single-part mail in CR LF lines, in
+// the ANSI code page or ASCII) is shown from the source itself, NUL-terminated there: a large
+// mail is then not held a second time.
 const char* ComposerMessage::text() {
     std::lock_guard lock(m_mutex);
+    const auto inSource = document().textInSource();
+    if (inSource && inSource->data() + inSource->size() == m_source.data() + m_source.size() &&
+        HasOnlyCrLfLineEnds(*inSource) && m_converters.readsAsAnsi(*inSource, document().charset())) {
+        HeldText::release(m_shownText);
+        return inSource->data();
+    }
     MimeDocument::Text shown = document().text();
     m_shownText = m_converters.toAnsiLossy(std::move(shown.bytes), shown.charset);
     return m_shownText.c_str();
