@@ -3,7 +3,9 @@
 
 #include <utility>
 
+#include "HeldText.h"
 #include "MimeDocument.h"
+#include "mail/LineEnds.h"
 
 namespace b2host {
 
@@ -17,8 +19,13 @@ const MimeDocument& ComposerMessage::document() const {
     return *m_document;
 }
 
-void ComposerMessage::replaceSource(std::string source) {
+void ComposerMessage::forgetDocument() {
     m_document.reset();
+    HeldText::release(m_shownText);
+}
+
+void ComposerMessage::replaceSource(std::string source) {
+    forgetDocument();
     m_source = std::move(source);
 }
 
@@ -34,17 +41,31 @@ std::string ComposerMessage::sourceCopy() const {
 
 std::string ComposerMessage::takeSource() {
     std::lock_guard lock(m_mutex);
-    m_document.reset();
+    forgetDocument();
     return std::exchange(m_source, {});
 }
 
-void ComposerMessage::setSource(std::string source) {
+// A large mail written back is held once: the old source's text and document go before the new
+// source is copied in, into the old source's room when it fits.
+void ComposerMessage::setSource(std::string_view source) {
     std::lock_guard lock(m_mutex);
-    replaceSource(std::move(source));
+    m_document.reset();
+    if (!HeldText::within(source, m_shownText)) HeldText::release(m_shownText);
+    HeldText::replace(m_source, source);
+    HeldText::release(m_shownText);
 }
 
+// A text that lies at the source's end just as it is shown (a single-part mail in CR LF lines, in
+// the ANSI code page or ASCII) is shown from the source itself, NUL-terminated there: a large
+// mail is then not held a second time.
 const char* ComposerMessage::text() {
     std::lock_guard lock(m_mutex);
+    const auto inSource = document().textInSource();
+    if (inSource && inSource->data() + inSource->size() == m_source.data() + m_source.size() &&
+        HasOnlyCrLfLineEnds(*inSource) && m_converters.readsAsAnsi(*inSource, document().charset())) {
+        HeldText::release(m_shownText);
+        return inSource->data();
+    }
     MimeDocument::Text shown = document().text();
     m_shownText = m_converters.toAnsiLossy(std::move(shown.bytes), shown.charset);
     return m_shownText.c_str();

@@ -24,9 +24,11 @@ public:
     std::string sourceCopy() const;
     // The source moved out, the message left empty: for a caller done with the composer.
     std::string takeSource();
-    void setSource(std::string source);
+    // source may be this message's own source or text.
+    void setSource(std::string_view source);
 
-    // The body text in the ANSI code page; valid until the next text() call.
+    // The body text in the ANSI code page; valid until the next text() call or until the source
+    // changes.
     const char* text();
     void setText(std::string_view ansiText);
     std::string charset() const;
@@ -38,7 +40,9 @@ private:
     // The source as GMime reads it, parsed once for the charset and the text the plug-in asks for
     // one after the other. It reads the source in place, so it goes before the source changes.
     const MimeDocument& document() const;
+    // What was made of the old source goes with it.
     void replaceSource(std::string source);
+    void forgetDocument();
 
     const TextConverters& m_converters;
     mutable std::mutex m_mutex;

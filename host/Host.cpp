@@ -127,16 +127,17 @@ const char* Host::viewText() {
         return shown.c_str();
     }
     const char* id = m_store.currentId();
-    const auto source = id ? m_store.sourceCopy(id) : std::nullopt;
-    MimeDocument::Text text = MimeDocument(source.value_or("")).text();
+    MimeDocument::Text text;
+    if (id) m_store.readDocument(id, [&](const MimeDocument& document) { text = document.text(); });
     shown = m_converters.toAnsiLossy(std::move(text.bytes), text.charset);
     return shown.c_str();
 }
 
 std::string Host::charsetOf(const char* mailId) const {
     const char* id = mailId ? mailId : m_store.currentId();
-    const auto source = id ? m_store.sourceCopy(id) : std::nullopt;
-    return source ? MimeDocument(*source).charset() : "";
+    std::string charset;
+    if (id) m_store.readDocument(id, [&](const MimeDocument& document) { charset = document.charset(); });
+    return charset;
 }
 
 std::string Host::statusText(HWND window) const {

@@ -5,38 +5,43 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "UsageError.h"
 #include "mail/TextRoom.h"
 
 namespace b2host {
 
-std::string MailFiles::read(const std::optional<std::string>& path, std::istream& standardInput) {
-    if (!path) {
-        std::ostringstream text;
-        text << standardInput.rdbuf();
-        return text.str();
-    }
-    std::ifstream file(*path, std::ios::binary);
-    // In large blocks, straight into the text: a mail can be hundreds of MiB, and a character at
-    // a time is slow. The room holds the file and the one block that finds its end.
+namespace {
+
+// In large blocks, straight into the text: a mail can be hundreds of MiB, and a character at a
+// time is slow. Room for size characters and the one block that finds the end keeps the text
+// from growing by copies. A failed read is left in the stream's state.
+std::string readAll(std::istream& in, std::size_t size) {
     constexpr std::size_t kBlock = 1 << 20;
     std::string text;
-    std::error_code noSize;
-    const auto size = std::filesystem::file_size(*path, noSize);
-    ReserveText(text, (noSize ? 0 : size) + kBlock);
+    ReserveText(text, size + kBlock);
     try {
-        while (file) {
+        while (in) {
             const std::size_t at = text.size();
             text.resize(at + kBlock);
-            file.read(text.data() + at, static_cast<std::streamsize>(kBlock));
-            text.resize(at + static_cast<std::size_t>(file.gcount()));
+            in.read(text.data() + at, static_cast<std::streamsize>(kBlock));
+            text.resize(at + static_cast<std::size_t>(in.gcount()));
         }
     } catch (const std::ios_base::failure&) {
         // A directory opens, and fails only when read.
-        file.setstate(std::ios::badbit);
+        in.setstate(std::ios::badbit);
     }
+    return text;
+}
+
+}  // namespace
+
+std::string MailFiles::read(const std::optional<std::string>& path, std::istream& standardInput) {
+    if (!path) return readAll(standardInput, 0);
+    std::ifstream file(*path, std::ios::binary);
+    std::error_code noSize;
+    const auto size = std::filesystem::file_size(*path, noSize);
+    std::string text = readAll(file, noSize ? 0 : size);
     if (!file && !file.eof()) throw UsageError("cannot read " + *path + ": " + std::strerror(errno));
     return text;
 }

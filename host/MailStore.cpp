@@ -3,9 +3,14 @@
 
 #include <utility>
 
+#include "HeldText.h"
+#include "MimeDocument.h"
+
 namespace b2host {
 
 MailStore::MailStore() { m_sources.emplace(kTempId, ""); }
+
+MailStore::~MailStore() = default;
 
 std::string MailStore::add(std::string source) {
     std::lock_guard lock(m_mutex);
@@ -33,18 +38,32 @@ std::optional<std::string> MailStore::sourceCopy(std::string_view id) const {
     return it->second;
 }
 
+bool MailStore::readDocument(std::string_view id, const std::function<void(const MimeDocument&)>& read) const {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_sources.find(id);
+    if (it == m_sources.end()) return false;
+    auto& document = m_documents[it->first];
+    if (!document) document = std::make_unique<const MimeDocument>(it->second);
+    read(*document);
+    return true;
+}
+
 std::optional<std::string> MailStore::takeSource(std::string_view id) {
     std::lock_guard lock(m_mutex);
     const auto it = m_sources.find(id);
     if (it == m_sources.end()) return std::nullopt;
+    forgetDocument(it->first);
     return std::exchange(it->second, {});
 }
 
-bool MailStore::setSource(std::string_view id, std::string source) {
+// Into the old source's room when it fits, else once that room is given back: a large mail is
+// not held twice.
+bool MailStore::setSource(std::string_view id, std::string_view source) {
     std::lock_guard lock(m_mutex);
     const auto it = m_sources.find(id);
     if (it == m_sources.end()) return false;
-    it->second = std::move(source);
+    forgetDocument(it->first);
+    HeldText::replace(it->second, source);
     if (it->first == m_current) m_viewText.reset();
     return true;
 }
@@ -53,7 +72,9 @@ void MailStore::remove(std::string_view id) {
     std::lock_guard lock(m_mutex);
     if (id == kTempId) return;
     const auto it = m_sources.find(id);
-    if (it != m_sources.end()) m_sources.erase(it);
+    if (it == m_sources.end()) return;
+    forgetDocument(it->first);
+    m_sources.erase(it);
 }
 
 const char* MailStore::nextId(const char* id) const {
@@ -85,5 +106,7 @@ std::optional<std::string> MailStore::viewOverride() const {
     std::lock_guard lock(m_mutex);
     return m_viewText;
 }
+
+void MailStore::forgetDocument(const std::string& id) { m_documents.erase(id); }
 
 }  // namespace b2host

@@ -3,7 +3,9 @@
 // message view (what the reader sees of the current mail, or a text the plug-in put there).
 #pragma once
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -11,11 +13,14 @@
 
 namespace b2host {
 
+class MimeDocument;
+
 class MailStore final {
 public:
     static constexpr std::string_view kTempId = "TEMP";
 
     MailStore();
+    ~MailStore();
 
     // Stores a new message and returns its id.
     std::string add(std::string source);
@@ -27,8 +32,12 @@ public:
     std::optional<std::string> sourceCopy(std::string_view id) const;
     // The source moved out, the mail left empty: for a caller done with it.
     std::optional<std::string> takeSource(std::string_view id);
-    // false for an unknown id: only the host makes messages.
-    bool setSource(std::string_view id, std::string source);
+    // Runs read on the message's source as GMime reads it, parsed once for as long as that source
+    // stays (the charset and the text the plug-in asks for one after the other); false, without
+    // running it, for an unknown id. Other calls of the store wait while read runs.
+    bool readDocument(std::string_view id, const std::function<void(const MimeDocument&)>& read) const;
+    // false for an unknown id: only the host makes messages. source may lie in the old source.
+    bool setSource(std::string_view id, std::string_view source);
     void remove(std::string_view id);
     // The id after this one (the first for null); null at the end. "TEMP" is not listed.
     const char* nextId(const char* id) const;
@@ -42,8 +51,12 @@ public:
     std::optional<std::string> viewOverride() const;
 
 private:
+    void forgetDocument(const std::string& id);
+
     mutable std::mutex m_mutex;
     std::map<std::string, std::string, std::less<>> m_sources;
+    // Each reads its message's source in place, so it goes before that source changes.
+    mutable std::map<std::string, std::unique_ptr<const MimeDocument>, std::less<>> m_documents;
     std::string m_current;
     std::optional<std::string> m_viewText;
     unsigned m_nextId = 1;

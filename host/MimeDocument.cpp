@@ -6,6 +6,7 @@
 
 #include "mail/AsciiCase.h"
 #include "mail/LineEnds.h"
+#include "mail/TextRoom.h"
 
 namespace b2host {
 
@@ -59,6 +60,37 @@ GMimeStream* streamOver(std::string_view source) {
     return ::g_mime_stream_file_new(file);
 }
 
+// The transfer encodings that GMime's data wrapper decodes; it copies the others as they are.
+bool changesContent(GMimeContentEncoding encoding) {
+    return encoding == GMIME_CONTENT_ENCODING_BASE64 || encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE ||
+           encoding == GMIME_CONTENT_ENCODING_UUENCODE;
+}
+
+// The content decoded from its transfer encoding as GMime's data wrapper decodes it when it
+// writes, read straight into the text: through a memory stream it would be held once more.
+std::string decodedContent(GMimeDataWrapper* content) {
+    GMimeStream* encoded = ::g_mime_data_wrapper_get_stream(content);
+    if (encoded == nullptr) return {};
+    ::g_mime_stream_reset(encoded);
+    GObjectPtr<GMimeStream> decoded(::g_mime_stream_filter_new(encoded));
+    const GMimeContentEncoding encoding = ::g_mime_data_wrapper_get_encoding(content);
+    if (changesContent(encoding)) {
+        GObjectPtr<GMimeFilter> decoder(::g_mime_filter_basic_new(encoding, FALSE));
+        ::g_mime_stream_filter_add(GMIME_STREAM_FILTER(decoded.get()), decoder.get());
+    }
+    // Room for the encoded size, which the decoded text rarely exceeds.
+    std::string text;
+    ReserveText(text, static_cast<std::size_t>(std::max<gint64>(::g_mime_stream_length(encoded), 0)));
+    char block[64 * 1024];
+    while (!::g_mime_stream_eos(decoded.get())) {
+        const ssize_t got = ::g_mime_stream_read(decoded.get(), block, sizeof block);
+        if (got < 0) break;
+        text.append(block, static_cast<std::size_t>(got));
+    }
+    ::g_mime_stream_reset(encoded);
+    return text;
+}
+
 GObjectPtr<GMimeDataWrapper> wrapperOf(std::string_view bytes) {
     GObjectPtr<GMimeStream> stream(::g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
     return GObjectPtr<GMimeDataWrapper>(
@@ -68,10 +100,10 @@ GObjectPtr<GMimeDataWrapper> wrapperOf(std::string_view bytes) {
 }  // namespace
 
 MimeDocument::MimeDocument(std::string_view source)
-    : m_endsWithLineBreak(!source.empty() && source.back() == '\n') {
+    : m_source(source), m_endsWithLineBreak(!source.empty() && source.back() == '\n') {
     initGMime();
-    GObjectPtr<GMimeStream> stream(streamOver(source));
-    GObjectPtr<GMimeParser> parser(::g_mime_parser_new_with_stream(stream.get()));
+    m_stream.reset(streamOver(source));
+    GObjectPtr<GMimeParser> parser(::g_mime_parser_new_with_stream(m_stream.get()));
     ::g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
     m_message.reset(::g_mime_parser_construct_message(parser.get(), nullptr));
     if (!m_message) m_message.reset(::g_mime_message_new(FALSE));
@@ -100,17 +132,27 @@ MimeDocument::Text MimeDocument::text() const {
     result.charset = charset();
     GMimeDataWrapper* content = ::g_mime_part_get_content(m_textPart);
     if (content == nullptr) return result;
-    // Room for the encoded size, which the decoded text rarely exceeds, spares the growing
-    // array its copies.
-    const gint64 encodedSize = ::g_mime_stream_length(::g_mime_data_wrapper_get_stream(content));
-    GObjectPtr<GMimeStream> decoded(::g_mime_stream_mem_new_with_byte_array(
-        ::g_byte_array_sized_new(static_cast<guint>(std::max<gint64>(encodedSize, 0)))));
-    ::g_mime_data_wrapper_write_to_stream(content, decoded.get());
-    GByteArray* bytes = ::g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(decoded.get()));
-    const std::string_view decodedText(reinterpret_cast<const char*>(bytes->data), bytes->len);
-    // Most texts come with CR LF already; a copy of them is all the conversion would make.
-    result.bytes = HasOnlyCrLfLineEnds(decodedText) ? std::string(decodedText) : WithCrLfLineEnds(decodedText);
+    std::string decoded = decodedContent(content);
+    // Most texts come with CR LF already and are handed on as they are.
+    result.bytes = HasOnlyCrLfLineEnds(decoded) ? std::move(decoded) : WithCrLfLineEnds(decoded);
     return result;
+}
+
+// The parser keeps a part's content as a stretch of the stream it read, with the stream's own
+// file, wherever it could seek in it.
+std::optional<std::string_view> MimeDocument::textInSource() const {
+    GMimeDataWrapper* content = m_textPart ? ::g_mime_part_get_content(m_textPart) : nullptr;
+    if (content == nullptr || changesContent(::g_mime_data_wrapper_get_encoding(content))) return std::nullopt;
+    GMimeStream* stream = ::g_mime_data_wrapper_get_stream(content);
+    if (stream == nullptr || !GMIME_IS_STREAM_FILE(stream) || !GMIME_IS_STREAM_FILE(m_stream.get()) ||
+        GMIME_STREAM_FILE(stream)->fp != GMIME_STREAM_FILE(m_stream.get())->fp) {
+        return std::nullopt;
+    }
+    const gint64 size = static_cast<gint64>(m_source.size());
+    const gint64 start = stream->bound_start;
+    const gint64 end = stream->bound_end < 0 ? size : stream->bound_end;
+    if (start < 0 || start > end || end > size) return std::nullopt;
+    return m_source.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
 }
 
 std::string MimeDocument::charset() const {

@@ -4,6 +4,7 @@
 
 #include <gmime/gmime.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,10 @@ public:
     };
     bool hasText() const { return m_textPart != nullptr; }
     Text text() const;
+    // The text part's content where it lies in the source, when its transfer encoding leaves it
+    // as it is (7bit, 8bit, binary, none): the bytes text() decodes, before their line ends are
+    // made CR LF. None when the part is encoded or does not lie in the source.
+    std::optional<std::string_view> textInSource() const;
     // Replaces the text part's content (bytes in charset()), encoding it as the part declares or,
     // when that cannot carry the bytes, as quoted-printable. A mail without a text part becomes a
     // text/plain mail with these bytes.
@@ -40,6 +45,8 @@ public:
 private:
     GMimePart* findTextPart() const;
 
+    std::string_view m_source;
+    GObjectPtr<GMimeStream> m_stream;
     GObjectPtr<GMimeMessage> m_message;
     GMimePart* m_textPart = nullptr;  // borrowed from m_message
     bool m_endsWithLineBreak = false;

@@ -53,9 +53,13 @@ std::optional<std::string> TextConverters::convert(std::string_view text, const 
 }
 
 // ASCII text, the bulk of large mails, is taken as it stands: iconv would only copy it, slowly.
+bool TextConverters::readsAsAnsi(std::string_view text, const std::string& charset) const {
+    return charset.empty() || Iconv::sameCharset(charset, m_ansi) ||
+           (Iconv::readsAsAscii(text, charset) && Iconv::readsAsAscii("", m_ansi));
+}
+
 std::string TextConverters::toAnsiLossy(std::string text, const std::string& charset) const {
-    if (charset.empty() || Iconv::sameCharset(charset, m_ansi)) return text;
-    if (Iconv::readsAsAscii(text, charset) && Iconv::readsAsAscii("", m_ansi)) return text;
+    if (readsAsAnsi(text, charset)) return text;
     try {
         Iconv iconv(m_ansi + "//TRANSLIT", charset);
         return iconv.convertLossy(text);

@@ -17,6 +17,8 @@ public:
 
     // toCharset true: from the ANSI code page into charset; false: from charset into it.
     std::optional<std::string> convert(std::string_view text, const std::string& charset, bool toCharset) const;
+    // Whether text in charset reads the same in the ANSI code page, so that toAnsiLossy hands it back.
+    bool readsAsAnsi(std::string_view text, const std::string& charset) const;
     // Into the ANSI code page, characters without an equivalent approximated or given as '?'.
     // Text that needs no conversion is handed back as it came, not copied.
     std::string toAnsiLossy(std::string text, const std::string& charset) const;

@@ -7,6 +7,7 @@
 
 #include "HeaderFields.h"
 #include "MailStore.h"
+#include "MimeDocument.h"
 
 namespace b2host {
 namespace {
@@ -73,6 +74,27 @@ TEST(HeaderFields, ReadsAndReplacesSingleFields) {
     EXPECT_EQ(HeaderFields::value(bare, "x-empty"), "");
     EXPECT_EQ(HeaderFields::value(bare, "X-Blank"), "");
     EXPECT_EQ(HeaderFields::value(bare, "To"), "b@y");
+}
+
+// The document read of a message is that of its source as it is now, however often it is asked for.
+TEST(MailStore, TheDocumentReadFollowsTheSource) {
+    MailStore store;
+    const std::string id = store.add("Content-Type: text/plain; charset=iso-8859-1\r\n\r\nfirst\r\n");
+    const auto charsetOf = [&](std::string_view which) {
+        std::string charset = "none";
+        store.readDocument(which, [&](const MimeDocument& document) { charset = document.charset(); });
+        return charset;
+    };
+    EXPECT_EQ(charsetOf(id), "iso-8859-1");
+    EXPECT_EQ(charsetOf(id), "iso-8859-1");
+    EXPECT_TRUE(store.setSource(id, "Content-Type: text/plain; charset=utf-8\r\n\r\nsecond\r\n"));
+    EXPECT_EQ(charsetOf(id), "utf-8");
+    store.readDocument(id, [](const MimeDocument& document) { EXPECT_EQ(document.text().bytes, "second\r\n"); });
+    EXPECT_EQ(store.takeSource(id), "Content-Type: text/plain; charset=utf-8\r\n\r\nsecond\r\n");
+    EXPECT_EQ(charsetOf(id), "");
+    store.remove(id);
+    EXPECT_FALSE(store.readDocument(id, [](const MimeDocument&) { ADD_FAILURE() << "read of a removed mail"; }));
+    EXPECT_EQ(charsetOf("nope"), "none");
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 // The host's MIME work: the text a reader sees, replacing it, and the 7-bit re-encoding.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
+#include "Corpus.h"
 #include "MimeDocument.h"
 #include "TextConverters.h"
+#include "mail/LineEnds.h"
 
 namespace b2host {
 namespace {
@@ -120,6 +125,48 @@ TEST(MimeDocument, MailWithoutTextPartGetsOne) {
     EXPECT_FALSE(document.hasText());
     document.setText("new\r\n");
     EXPECT_EQ(MimeDocument(document.toString()).text().bytes, "new\r\n");
+}
+
+// Where the text part lies in the source as it is, the bytes there are the ones GMime decodes;
+// encoded parts have no such place.
+TEST(MimeDocument, TextInSourceIsTheUndecodedTextWhereItLies) {
+    const std::string head = "From: a@example.org\r\nMIME-Version: 1.0\r\n";
+    const struct {
+        std::string mail;
+        std::optional<std::string> inSource;
+    } cases[] = {
+        {head + "Content-Type: text/plain\r\nContent-Transfer-Encoding: 7bit\r\n\r\nline 1\r\nline 2\r\n", "line 1\r\nline 2\r\n"},
+        {head + "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\nh\xc3\xa9\nlone LF", "h\xc3\xa9\nlone LF"},
+        {head + "\r\nno content type, no line end", "no content type, no line end"},
+        {head + "Content-Type: text/plain\r\n\r\n", ""},
+        {head + "Content-Type: text/plain\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\ncaf=E9\r\n", std::nullopt},
+        {head + "Content-Type: text/plain\r\nContent-Transfer-Encoding: base64\r\n\r\naGVsbG8=\r\n", std::nullopt},
+        {head + "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\nfirst\r\n\r\n--b\r\n"
+                "Content-Type: application/octet-stream\r\n\r\nxx\r\n--b--\r\n", "first\r\n"},
+        {head + "Content-Type: image/png\r\n\r\nnot text", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const MimeDocument document(c.mail);
+        const auto inSource = document.textInSource();
+        ASSERT_EQ(inSource.has_value(), c.inSource.has_value()) << c.mail;
+        if (!inSource) continue;
+        EXPECT_EQ(*inSource, *c.inSource) << c.mail;
+        EXPECT_GE(inSource->data(), c.mail.data());
+        EXPECT_LE(inSource->data() + inSource->size(), c.mail.data() + c.mail.size());
+        EXPECT_EQ(WithCrLfLineEnds(*inSource), document.text().bytes) << c.mail;
+    }
+}
+
+TEST(MimeDocument, TextInSourceOfEveryCorpusMailIsTheDecodedText) {
+    TAVIK_SKIP_WITHOUT_CORPUS();
+    for (const auto& name : testsupport::Corpus::mails()) {
+        std::ifstream file(testsupport::Corpus::folder() / name, std::ios::binary);
+        const std::string mail{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        const MimeDocument document(mail);
+        if (const auto inSource = document.textInSource()) {
+            EXPECT_EQ(WithCrLfLineEnds(*inSource), document.text().bytes) << name;
+        }
+    }
 }
 
 }  // namespace
