@@ -63,3 +63,18 @@ void PgpMail::SetText(std::string text) {
 std::string PgpMail::Text() const {
     return m_text;
 }
+
+std::string PgpMail::TakeWholeMail() {
+    std::string whole = ToString();
+    ClearHeaders();
+    ClearBody();
+    ClearEpilogue();
+    SetFirstPart(nullptr);
+    m_text.clear();
+    m_text.shrink_to_fit();
+    return whole;
+}
+
+std::string PgpMail::TakeText() {
+    return std::exchange(m_text, std::string());
+}
