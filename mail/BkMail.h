@@ -4,8 +4,11 @@
 // lists (Headers, BodyLines, EpilogueLines).
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "mail/BkMultipartManager.h"
 #include "mail/LineBlock.h"
@@ -29,7 +32,14 @@ public:
     virtual void Parse(const std::string& text, const std::string& parentBoundary);
     // The same for a text the caller is done with (std::move), which is taken over, not copied.
     void Parse(std::string&& text, const std::string& parentBoundary);
+    // The same for a shared text, which the mail keeps ranges of: it must not change while the
+    // mail holds them.
+    void Parse(std::shared_ptr<const std::string> text, const std::string& parentBoundary);
     virtual std::string ToString() const;
+    // Whether ToString would give exactly text; nothing is written.
+    bool WritesAs(std::string_view text) const;
+    // The size of the header block as ToString writes it (up to the body, or to the end).
+    std::size_t HeaderSize() const;
     virtual BkMail* FirstPart() const;
     virtual BkMail* NextPart() const;
     virtual BkMail* SetFirstPart(BkMail* part);
@@ -76,6 +86,7 @@ public:
 
 private:
     void WriteTo(TextSink& out) const;
+    void WriteFields(TextSink& out) const;
     void WriteHead(TextSink& out) const;
     void WriteOpening(TextSink& out, const BkMail& part) const;
     void WriteClosing(TextSink& out) const;

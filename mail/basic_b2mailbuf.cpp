@@ -50,6 +50,14 @@ typename basic_b2mailbuf<CharT, Traits, Alloc>::string_type basic_b2mailbuf<Char
 }
 
 template <class CharT, class Traits, class Alloc>
+typename basic_b2mailbuf<CharT, Traits, Alloc>::string_type basic_b2mailbuf<CharT, Traits, Alloc>::TakeUnread() {
+    const auto read = static_cast<typename string_type::size_type>(this->gptr() - this->eback());
+    string_type text = std::move(*this).str();
+    text.erase(0, read);
+    return text;
+}
+
+template <class CharT, class Traits, class Alloc>
 int basic_b2mailbuf<CharT, Traits, Alloc>::sync() {
     if (m_api == nullptr) return -1;
     // The text is handed over in place where the buffer's string ends right after it (a text
