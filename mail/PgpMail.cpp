@@ -103,13 +103,13 @@ std::string PgpMail::Text() const {
 }
 
 std::string PgpMail::TakeWholeMail() {
+    // The text is no part of what is written: it goes first.
+    TakeText();
     std::string whole = ToString();
     ClearHeaders();
     ClearBody();
     ClearEpilogue();
     SetFirstPart(nullptr);
-    m_text.clear();
-    m_text.shrink_to_fit();
     return whole;
 }
 
