@@ -161,10 +161,23 @@ bool BkMail::WritesAs(std::string_view text) const {
     return compare.Matches();
 }
 
-std::size_t BkMail::HeaderSize() const {
-    TextSink measure;
-    WriteFields(measure);
-    return measure.Size();
+std::string BkMail::HeaderText() const {
+    std::string text;
+    TextSink write(text);
+    WriteFields(write);
+    return text;
+}
+
+std::optional<std::string_view> BkMail::BodyRun() const {
+    if (FirstPart() != nullptr) return std::nullopt;
+    std::optional<std::string_view> run;
+    unsigned runs = 0;
+    m_bodyLines.ForEachRun([&](std::string_view lines) {
+        run = lines;
+        ++runs;
+    });
+    if (runs != 1) return std::nullopt;
+    return run;
 }
 
 // The whole tree is written into one text. The mails whose parts are being written are kept on

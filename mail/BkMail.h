@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,8 +39,11 @@ public:
     virtual std::string ToString() const;
     // Whether ToString would give exactly text; nothing is written.
     bool WritesAs(std::string_view text) const;
-    // The size of the header block as ToString writes it (up to the body, or to the end).
-    std::size_t HeaderSize() const;
+    // The header block as ToString writes it (up to the body, or to the end).
+    std::string HeaderText() const;
+    // What ToString writes after the header block, where that is one run of text held in place:
+    // the body of a part without parts, its lines one block of text. None otherwise.
+    std::optional<std::string_view> BodyRun() const;
     virtual BkMail* FirstPart() const;
     virtual BkMail* NextPart() const;
     virtual BkMail* SetFirstPart(BkMail* part);

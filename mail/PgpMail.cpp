@@ -60,7 +60,7 @@ std::string EntityOf(std::string written) {
             KeepMimeFields(entity, type, encoding);
             return entity.ToString();
         }
-        headerSize = entity.HeaderSize();
+        headerSize = entity.HeaderText().size();
         fieldsText = fields.ToString();
     }
     // The mail read from the text went with its ranges of it: the text is this call's alone.
