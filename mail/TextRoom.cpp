@@ -1,10 +1,25 @@
-// Room for large texts.
+// Room for large texts, in huge pages where the system gives them.
 #include "mail/TextRoom.h"
 
-// Plain room in small pages: asked for in huge pages (madvise MADV_HUGEPAGE), the first touch of
-// the room took four to five times as long on the kernels measured last (128 MiB: some 50 ms in
-// small pages, 200 to 250 ms in huge ones, each huge page cleared whole as it is faulted in), and
-// that first touch is most of what writing a large text costs.
+#include <sys/mman.h>
+
+#include <cstdint>
+
+namespace {
+
+constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+
+}  // namespace
+
 void ReserveText(std::string& text, std::size_t size) {
     text.reserve(size);
+#ifdef MADV_HUGEPAGE
+    if (size < 2 * kHugePage) return;
+    // Only the whole huge pages inside the room: the advice must not reach memory around it.
+    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
+    // Only advice: where it is not taken, the room is there all the same.
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
-// Reserves room for size characters in text, once, so that a large mail is written without
-// being copied as it grows. The one place that decides how the room of large texts is made.
+// Reserves room for size characters in text. Room of several megabytes is asked of
+// the system in huge pages where it gives them, so that writing a large mail takes a few page
+// faults instead of one every 4 KiB, which cost more than the copying itself.
 void ReserveText(std::string& text, std::size_t size);
