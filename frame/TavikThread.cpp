@@ -175,7 +175,7 @@ void TavikThread::HandBack(int key) {
 }
 
 PgpMail* TavikThread::HandBackMail() {
-    return m_handingBack ? m_engine->GetMail() : nullptr;
+    return m_handingBack.exchange(false) ? m_engine->GetMail() : nullptr;
 }
 
 bool TavikThread::Post(UINT message, HWND window, std::unique_ptr<PgpMail>& mail) {

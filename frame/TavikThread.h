@@ -74,7 +74,8 @@ public:
     HWND HiddenWindow() const { return m_hiddenWindow.load(); }
 
     // The result mail while a hand-back is in flight (the worker waits for the write-back
-    // command meanwhile); none at any other time.
+    // command meanwhile), once: the write-back takes the result over as it hands it to the host,
+    // so a command run again finds none. None at any other time.
     PgpMail* HandBackMail();
 
 private:

@@ -28,24 +28,26 @@ HandBack CurrentHandBack() {
 }
 
 // A flush hands the stream's whole text to the host as the new source. The text becomes the
-// stream's buffer as it is, instead of being copied into it piece by piece as the buffer grows.
-void WriteWholeMail(b2mailstream& stream, const PgpMail& mail) {
-    stream.rdbuf()->str(mail.ToString());
+// stream's buffer as it is, instead of being copied into it piece by piece as the buffer grows,
+// and the mail is emptied as it is written, so that the host's copy is made beside the text
+// alone.
+void WriteWholeMail(b2mailstream& stream, PgpMail& mail) {
+    stream.rdbuf()->str(mail.TakeWholeMail());
     stream.flush();
 }
 
 // The text as the message view shows it, in the character set of the mail the host shows.
-std::string ViewText(const BkApi& api, const PgpMail& mail) {
+std::string ViewText(const BkApi& api, PgpMail& mail) {
     const std::string charset = FromHostBuffer([&](LPSTR buffer, int size) { api.BKA_GetCharSet(nullptr, buffer, size); });
-    return FromMailCharset(mail.Text(), charset);
+    return FromMailCharset(mail.TakeText(), charset);
 }
 
 // The text as the composer shows it: converted back with the composer's own character set, as
 // its text was converted before the job.
-std::string ComposerText(const BkApi& api, HWND composer, const PgpMail& mail) {
+std::string ComposerText(const BkApi& api, HWND composer, PgpMail& mail) {
     const std::string charset =
         FromHostBuffer([&](LPSTR buffer, int size) { api.BKA_CompGetCharSet(composer, buffer, size); });
-    return FromComposerCharset(mail.Text(), charset);
+    return FromComposerCharset(mail.TakeText(), charset);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The caption-less host commands through which a job's result reaches the host on its own
 // window thread: the worker sends the job's window their WM_COMMAND and waits. They find the
-// result through the worker of the shared state, also while the unload stops the worker. Run at
-// any other time (no hand-back in flight) they do nothing.
+// result through the worker of the shared state, also while the unload stops the worker, and take
+// it over as they hand it on. Run at any other time (no hand-back in flight, or its result taken
+// already) they do nothing.
 #pragma once
 
 #include <windows.h>

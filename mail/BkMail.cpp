@@ -137,6 +137,12 @@ void BkMail::Parse(std::string&& text, const std::string& parentBoundary) {
     Read(current, end, parentBoundary);
 }
 
+void BkMail::Parse(std::shared_ptr<const std::string> text, const std::string& parentBoundary) {
+    LineReader current(std::move(text));
+    const LineReader end;
+    Read(current, end, parentBoundary);
+}
+
 // The text is measured first, so that it is written into room made once: a large mail is then
 // neither copied as its text grows nor faulted in page by page.
 std::string BkMail::ToString() const {
@@ -147,6 +153,31 @@ std::string BkMail::ToString() const {
     TextSink write(out);
     WriteTo(write);
     return out;
+}
+
+bool BkMail::WritesAs(std::string_view text) const {
+    TextSink compare(text, TextSink::Compare{});
+    WriteTo(compare);
+    return compare.Matches();
+}
+
+std::string BkMail::HeaderText() const {
+    std::string text;
+    TextSink write(text);
+    WriteFields(write);
+    return text;
+}
+
+std::optional<std::string_view> BkMail::BodyRun() const {
+    if (FirstPart() != nullptr) return std::nullopt;
+    std::optional<std::string_view> run;
+    unsigned runs = 0;
+    m_bodyLines.ForEachRun([&](std::string_view lines) {
+        run = lines;
+        ++runs;
+    });
+    if (runs != 1) return std::nullopt;
+    return run;
 }
 
 // The whole tree is written into one text. The mails whose parts are being written are kept on
@@ -174,11 +205,15 @@ void BkMail::WriteTo(TextSink& out) const {
     }
 }
 
-void BkMail::WriteHead(TextSink& out) const {
+void BkMail::WriteFields(TextSink& out) const {
     m_headers.ForEachRun([&](std::string_view entries) {
         out += entries;
         out += kCrLf;
     });
+}
+
+void BkMail::WriteHead(TextSink& out) const {
+    WriteFields(out);
     m_bodyLines.ForEachRun([&](std::string_view lines) { writeLineAfterBreak(out, lines); });
 }
 

@@ -4,8 +4,12 @@
 // lists (Headers, BodyLines, EpilogueLines).
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "mail/BkMultipartManager.h"
 #include "mail/LineBlock.h"
@@ -29,7 +33,17 @@ public:
     virtual void Parse(const std::string& text, const std::string& parentBoundary);
     // The same for a text the caller is done with (std::move), which is taken over, not copied.
     void Parse(std::string&& text, const std::string& parentBoundary);
+    // The same for a shared text, which the mail keeps ranges of: it must not change while the
+    // mail holds them.
+    void Parse(std::shared_ptr<const std::string> text, const std::string& parentBoundary);
     virtual std::string ToString() const;
+    // Whether ToString would give exactly text; nothing is written.
+    bool WritesAs(std::string_view text) const;
+    // The header block as ToString writes it (up to the body, or to the end).
+    std::string HeaderText() const;
+    // What ToString writes after the header block, where that is one run of text held in place:
+    // the body of a part without parts, its lines one block of text. None otherwise.
+    std::optional<std::string_view> BodyRun() const;
     virtual BkMail* FirstPart() const;
     virtual BkMail* NextPart() const;
     virtual BkMail* SetFirstPart(BkMail* part);
@@ -76,6 +90,7 @@ public:
 
 private:
     void WriteTo(TextSink& out) const;
+    void WriteFields(TextSink& out) const;
     void WriteHead(TextSink& out) const;
     void WriteOpening(TextSink& out, const BkMail& part) const;
     void WriteClosing(TextSink& out) const;

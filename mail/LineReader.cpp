@@ -31,8 +31,9 @@ LineReader::LineReader() {
 
 LineReader::LineReader(const std::string& text) : LineReader(copyOf(text)) {}
 
-LineReader::LineReader(std::string&& text)
-    : m_text(std::make_shared<const std::string>(std::move(text))), m_breakPos(0) {
+LineReader::LineReader(std::string&& text) : LineReader(std::make_shared<const std::string>(std::move(text))) {}
+
+LineReader::LineReader(std::shared_ptr<const std::string> text) : m_text(std::move(text)), m_breakPos(0) {
     m_line.reserve(kLineRoom);
     ++*this;
 }

@@ -24,6 +24,8 @@ public:
     explicit LineReader(const std::string& text);
     // Takes text over and stands on its first line.
     explicit LineReader(std::string&& text);
+    // Shares text, which must not change while a reader or a mail read from it holds it.
+    explicit LineReader(std::shared_ptr<const std::string> text);
     virtual ~LineReader() = default;
 
     // Copies share the text, which no reader changes.

@@ -1,6 +1,8 @@
 // PgpMail: the data that the PGP engine encrypts or signs.
 #include "mail/PgpMail.h"
 
+#include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -27,23 +29,59 @@ std::string PgpMail::Payload(HWND composer, bool mime) {
     }
 }
 
-// The composer's message as read again after re-encoding, or else a copy of this mail, cut down to
-// the two MIME fields.
-std::string PgpMail::MimeEntity(HWND composer) {
-    BkMail entity;
-    if (HasEightBitParts()) {
-        ::SendMessageA(composer, WM_REENCODE_8BIT, 1, 0);
-        b2mailstream stream(composer, std::ios::in);
-        stream >> entity;
-        if (stream.fail()) return "";
-    } else {
-        entity.Parse(ToString(), "");
-    }
-    const std::string type = entity.GetHeader("Content-Type");
-    const std::string encoding = entity.GetHeader("Content-Transfer-Encoding");
+namespace {
+
+// The entity's header block: only its Content-Type and Content-Transfer-Encoding fields.
+void KeepMimeFields(BkMail& entity, const std::string& type, const std::string& encoding) {
     entity.ClearHeaders();
     entity.SetHeader("Content-Type", type);
     entity.SetHeader("Content-Transfer-Encoding", encoding);
+}
+
+// The entity of a mail written as text: the text's mail with its header block cut down to the two
+// MIME fields. Where that mail writes exactly the text again and the two fields keep its
+// boundary, what follows its header block is the entity's as it stands in the text: the text
+// itself becomes the entity, its header block replaced in place, instead of being written again.
+std::string EntityOf(std::string written) {
+    const auto text = std::make_shared<std::string>(std::move(written));
+    std::string fieldsText;
+    std::size_t headerSize = 0;
+    {
+        BkMail entity;
+        entity.Parse(std::shared_ptr<const std::string>(text), "");
+        const std::string type = entity.GetHeader("Content-Type");
+        const std::string encoding = entity.GetHeader("Content-Transfer-Encoding");
+        // The fields set on a mail with the entity's boundary give the boundary the entity would
+        // have with them: a Content-Type without one leaves it as it was read.
+        BkMail fields;
+        fields.Multipart().SetBoundary(entity.Boundary());
+        KeepMimeFields(fields, type, encoding);
+        if (fields.Boundary() != entity.Boundary() || !entity.WritesAs(*text)) {
+            KeepMimeFields(entity, type, encoding);
+            return entity.ToString();
+        }
+        headerSize = entity.HeaderText().size();
+        fieldsText = fields.ToString();
+    }
+    // The mail read from the text went with its ranges of it: the text is this call's alone.
+    text->replace(0, headerSize, fieldsText);
+    return std::move(*text);
+}
+
+}  // namespace
+
+// The composer's message as read again after re-encoding, or else this mail as written, cut down
+// to the two MIME fields.
+std::string PgpMail::MimeEntity(HWND composer) {
+    if (!HasEightBitParts()) return EntityOf(ToString());
+    BkMail entity;
+    ::SendMessageA(composer, WM_REENCODE_8BIT, 1, 0);
+    b2mailstream stream(composer, std::ios::in);
+    stream >> entity;
+    if (stream.fail()) return "";
+    const std::string type = entity.GetHeader("Content-Type");
+    const std::string encoding = entity.GetHeader("Content-Transfer-Encoding");
+    KeepMimeFields(entity, type, encoding);
     return entity.ToString();
 }
 
@@ -62,4 +100,19 @@ void PgpMail::SetText(std::string text) {
 
 std::string PgpMail::Text() const {
     return m_text;
+}
+
+std::string PgpMail::TakeWholeMail() {
+    // The text is no part of what is written: it goes first.
+    TakeText();
+    std::string whole = ToString();
+    ClearHeaders();
+    ClearBody();
+    ClearEpilogue();
+    SetFirstPart(nullptr);
+    return whole;
+}
+
+std::string PgpMail::TakeText() {
+    return std::exchange(m_text, std::string());
 }

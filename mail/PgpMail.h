@@ -29,6 +29,12 @@ public:
     virtual void SetText(std::string text);
     virtual std::string Text() const;
 
+    // For a result handed over once, so that it is never held twice for long: the whole mail as
+    // one text, the mail emptied once it is written (its fields, body, parts, epilogue and text go).
+    std::string TakeWholeMail();
+    // The text, taken over; the mail keeps none.
+    std::string TakeText();
+
 private:
     std::string MimeEntity(HWND composer);
 

@@ -1,5 +1,7 @@
-// TextSink: where a mail is written: a string it is appended to, or only a count of its size, so
-// that one walk of the mail measures the text and a second writes it into room made once.
+// TextSink: where a mail is written: a string it is appended to, only a count of its size, so
+// that one walk of the mail measures the text and a second writes it into room made once, or a
+// text it is compared with, so that a mail can be found to write a text it was read from without
+// writing anything.
 #pragma once
 
 #include <cstddef>
@@ -8,20 +10,30 @@
 
 class TextSink {
 public:
+    struct Compare {};
+
     // Counts only.
     TextSink() = default;
     explicit TextSink(std::string& out) : m_out(&out) {}
+    TextSink(std::string_view expected, Compare) : m_expected(expected), m_comparing(true) {}
 
     TextSink& operator+=(std::string_view piece) {
-        if (m_out != nullptr)
+        if (m_out != nullptr) {
             m_out->append(piece);
-        else
-            m_size += piece.size();
+            return *this;
+        }
+        if (m_comparing && m_same) m_same = m_size <= m_expected.size() && m_expected.substr(m_size, piece.size()) == piece;
+        m_size += piece.size();
         return *this;
     }
     std::size_t Size() const { return m_size; }
+    // Whether what was written is exactly the expected text.
+    bool Matches() const { return m_comparing && m_same && m_size == m_expected.size(); }
 
 private:
     std::string* m_out = nullptr;
     std::size_t m_size = 0;
+    std::string_view m_expected;
+    bool m_comparing = false;
+    bool m_same = true;
 };

@@ -2,6 +2,7 @@
 #include "mail/basic_b2mailbuf.h"
 
 #include <stdexcept>
+#include <string_view>
 
 #include "frame/BkApi.h"
 
@@ -49,13 +50,30 @@ typename basic_b2mailbuf<CharT, Traits, Alloc>::string_type basic_b2mailbuf<Char
 }
 
 template <class CharT, class Traits, class Alloc>
+typename basic_b2mailbuf<CharT, Traits, Alloc>::string_type basic_b2mailbuf<CharT, Traits, Alloc>::TakeUnread() {
+    const auto read = static_cast<typename string_type::size_type>(this->gptr() - this->eback());
+    string_type text = std::move(*this).str();
+    text.erase(0, read);
+    return text;
+}
+
+template <class CharT, class Traits, class Alloc>
 int basic_b2mailbuf<CharT, Traits, Alloc>::sync() {
     if (m_api == nullptr) return -1;
-    const string_type text = this->str();
+    // The text is handed over in place where the buffer's string ends right after it (a text
+    // given whole with str, as the write-back does): only then is it terminated there. A buffer
+    // written into may hold more room after the text, and is handed over as a terminated copy.
+    const std::basic_string_view<CharT, Traits> text = this->view();
+    string_type copy;
+    const CharT* source = text.data();
+    if (text.data()[text.size()] != CharT()) {
+        copy.assign(text);
+        source = copy.c_str();
+    }
     if (m_mode == AttachComposer)
-        m_api->BKA_CompSetSource(m_composer, text.c_str());
+        m_api->BKA_CompSetSource(m_composer, source);
     else
-        m_api->BKA_SetSource(m_mailId.c_str(), text.c_str());
+        m_api->BKA_SetSource(m_mailId.c_str(), source);
     return 0;
 }
 

@@ -29,6 +29,9 @@ public:
     basic_b2mailbuf(const basic_b2mailbuf&) = delete;
     basic_b2mailbuf& operator=(const basic_b2mailbuf&) = delete;
 
+    // The text not read yet, taken over instead of copied out; the buffer is left empty.
+    string_type TakeUnread();
+
 protected:
     // Hands the whole text to the host; fails only when there is no host table to hand it to.
     int sync() override;

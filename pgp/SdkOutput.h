@@ -13,8 +13,14 @@ public:
     PGPSize* Size() { return &m_size; }
 
     bool Empty() const { return !m_data || m_size == 0; }
-    // The output as text of the length the SDK reported.
-    std::string Text() const { return m_data ? std::string(static_cast<const char*>(m_data.Get()), m_size) : ""; }
+    // The output as text of the length the SDK reported, taken: the SDK's buffer is freed as
+    // soon as the text is copied out of it.
+    std::string TakeText() {
+        std::string text = m_data ? std::string(static_cast<const char*>(m_data.Get()), m_size) : "";
+        m_data = {};
+        m_size = 0;
+        return text;
+    }
 
 private:
     SdkHandle<void*, &PGPFreeData> m_data;

@@ -54,7 +54,7 @@ public:
     virtual bool VerifyDetached(PGPContextRef context, const std::string& signedData, const std::string& signature,
                                 EventListener& listener);
     virtual bool DecodeDiscard(PGPContextRef context, const std::string& text, EventListener& listener);
-    virtual bool DecodeToText(PGPContextRef context, const std::string& input, EventListener& listener,
+    virtual bool DecodeToText(PGPContextRef context, std::string_view input, EventListener& listener,
                               std::string& output);
     // The report of a signature in a mail, and its message to PGP's log.
     virtual bool MakeSignatureReport(SignatureListener& listener, std::string& output);

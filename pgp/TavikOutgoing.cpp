@@ -98,26 +98,31 @@ bool Encode(PGPContextRef context, const OptionListHandle& options, const SdkOut
     return Ok(PGPEncode(context, options.Get(), PGPOLastOption(context))) && !output.Empty();
 }
 
-// Encrypts the mail's data to the recipients, signed when a signer is given, and leaves the
-// result in the mail: multipart/encrypted, or the armoured text in place of the mail's text.
-bool EncryptInto(PgpMail& mail, bool pgpMime, HWND window, PGPContextRef context, const std::string& version,
-                 PGPKeySetRef recipients, const Signer* signer) {
+// Encrypts the mail's data to the recipients, signed when a signer is given. The data goes as
+// soon as the encode is done with it, before its output is taken.
+bool EncryptData(PgpMail& mail, bool pgpMime, HWND window, PGPContextRef context, const std::string& version,
+                 PGPKeySetRef recipients, const Signer* signer, SdkOutput& output) {
     const std::string data = mail.Payload(window, pgpMime);
     if (data.empty()) return false;
-    SdkOutput output;
     OptionListHandle options;
-    if (!StartEncode(context, data, output, version, options) ||
-        !Ok(PGPAppendOptionList(options.Get(), PGPOEncryptToKeySet(context, recipients), PGPOLastOption(context))) ||
-        (signer != nullptr &&
-         !Ok(PGPAppendOptionList(options.Get(), SignWith(context, *signer), PGPOLastOption(context)))) ||
-        !Ok(PGPAppendOptionList(options.Get(), PGPOArmorOutput(context, TRUE), PGPOLastOption(context))) ||
-        !Encode(context, options, output)) {
-        return false;
-    }
+    return StartEncode(context, data, output, version, options) &&
+           Ok(PGPAppendOptionList(options.Get(), PGPOEncryptToKeySet(context, recipients), PGPOLastOption(context))) &&
+           (signer == nullptr ||
+            Ok(PGPAppendOptionList(options.Get(), SignWith(context, *signer), PGPOLastOption(context)))) &&
+           Ok(PGPAppendOptionList(options.Get(), PGPOArmorOutput(context, TRUE), PGPOLastOption(context))) &&
+           Encode(context, options, output);
+}
+
+// Encrypts the mail's data and leaves the result in the mail: multipart/encrypted, or the
+// armoured text in place of the mail's text.
+bool EncryptInto(PgpMail& mail, bool pgpMime, HWND window, PGPContextRef context, const std::string& version,
+                 PGPKeySetRef recipients, const Signer* signer) {
+    SdkOutput output;
+    if (!EncryptData(mail, pgpMime, window, context, version, recipients, signer, output)) return false;
     if (pgpMime)
-        PgpMimeResult::MakeEncrypted(mail, output.Text());
+        PgpMimeResult::MakeEncrypted(mail, output.TakeText());
     else
-        mail.SetText(output.Text());
+        mail.SetText(output.TakeText());
     return true;
 }
 
@@ -160,12 +165,12 @@ bool Tavik::Sign(HWND window, PGPContextRef context) {
     if (!Ok(form) || !Encode(context, options, output)) return false;
 
     if (!m_pgpMimeChoice) {
-        m_mail->SetText(output.Text());
+        m_mail->SetText(output.TakeText());
         return true;
     }
     char micalg[MicAlg::kNameSize];
     if (!MicAlgName(signer.key, micalg)) return false;
-    PgpMimeResult::MakeSigned(*m_mail, std::move(data), output.Text(), micalg);
+    PgpMimeResult::MakeSigned(*m_mail, std::move(data), output.TakeText(), micalg);
     return true;
 }
 

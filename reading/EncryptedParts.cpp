@@ -4,7 +4,9 @@
 // the signature.
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "mail/BkMail.h"
@@ -23,6 +25,20 @@ struct SdkDataFree {
 };
 using OutputBuffer = std::unique_ptr<void, SdkDataFree>;
 
+// The part as written, from its first "-----BEGIN PGP " on; empty when it has none. A body held
+// in place as one run of text is read there: only the part's header block is written out. The
+// armour cannot begin in the header block and run on into the body, which a line break parts.
+std::string_view ArmourOf(const BkMail& part, std::string& written) {
+    const std::optional<std::string_view> body = part.BodyRun();
+    if (body && part.HeaderText().find(kArmour) == std::string::npos) {
+        const std::size_t armour = body->find(kArmour);
+        return armour == std::string_view::npos ? std::string_view() : body->substr(armour);
+    }
+    written = part.ToString();
+    const std::size_t armour = written.find(kArmour);
+    return armour == std::string::npos ? std::string_view() : std::string_view(written).substr(armour);
+}
+
 }  // namespace
 
 bool Tavik::DecryptEncrypted(BkMail* part, HWND window, PGPContextRef context) {
@@ -30,11 +46,9 @@ bool Tavik::DecryptEncrypted(BkMail* part, HWND window, PGPContextRef context) {
     if (!first || !first->IsContentType("application", "pgp-encrypted")) return false;
     const BkMail* second = first->NextPart();
     if (!second || !second->IsContentType("application", "octet-stream")) return false;
-    std::string encryptedPart = second->ToString();
-    const std::size_t armour = encryptedPart.find(kArmour);
-    if (armour == std::string::npos) return false;
-    // What goes before the armour is cut off where it lies: the armour is not copied.
-    encryptedPart.erase(0, armour);
+    std::string written;
+    const std::string_view encryptedPart = ArmourOf(*second, written);
+    if (encryptedPart.empty()) return false;
 
     std::string output;
     DecryptListener listener;
@@ -59,7 +73,7 @@ bool Tavik::DecryptEncrypted(BkMail* part, HWND window, PGPContextRef context) {
     return true;
 }
 
-bool Tavik::DecodeToText(PGPContextRef context, const std::string& input, EventListener& listener,
+bool Tavik::DecodeToText(PGPContextRef context, std::string_view input, EventListener& listener,
                          std::string& output) {
     const DefaultKeyRings keys(context);
     if (!keys.IsOpen()) return false;

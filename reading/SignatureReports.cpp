@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/HostText.h"
 #include "frame/PGPlog.h"
@@ -15,6 +15,7 @@
 #include "pgp/Tavik.h"
 #include "reading/PrintableText.h"
 #include "reading/SignatureListener.h"
+#include "reading/WordSearch.h"
 
 namespace {
 
@@ -188,20 +189,16 @@ bool Tavik::ReportOn(const BkMail& content, bool wholeMail, SignatureListener& l
 
 bool Tavik::ImitatesReport(std::string_view text) const {
     const ReportTexts texts(m_instance, m_api);
+    std::vector<std::string> reports;
     for (const UINT id : kImitable) {
         // A mail in the user's language may come in UTF-8 or in the ANSI code page.
-        const std::string utf8 = texts.Utf8(id);
-        const std::string ansi = texts.Ansi(id);
-        for (const std::string_view words : {LongestPiece(utf8), LongestPiece(ansi)}) {
-            // The words are long and a mail may be large: a search that skips ahead by their length.
-            if (!words.empty() && std::search(text.begin(), text.end(), std::boyer_moore_horspool_searcher(
-                                                                             words.begin(), words.end())) != text.end()) {
-                return true;
-            }
-            if (utf8 == ansi) break;
-        }
+        reports.push_back(texts.Utf8(id));
+        if (std::string ansi = texts.Ansi(id); ansi != reports.back()) reports.push_back(std::move(ansi));
     }
-    return false;
+    std::vector<std::string_view> words;
+    for (const std::string& report : reports) words.push_back(LongestPiece(report));
+    // The words are long and a mail may be large: one search for all of them, which skips ahead.
+    return WordSearch(words).FoundIn(text);
 }
 
 bool Tavik::SignatureReport(SignatureListener& listener, const std::string& opening, std::string& output) {

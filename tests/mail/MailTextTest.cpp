@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 
 #include "mail/BkMail.h"
@@ -172,3 +174,34 @@ TEST(Create, MakesAnEmptyMailOfTheSameClass) {
 }
 
 }  // namespace
+
+// The pieces of the written text that a reader can look at without writing the mail: the header
+// block, and the body where it is one run held in place, which ToString writes after a line break.
+TEST(WrittenPieces, AreTheHeaderBlockAndTheBodyOfAPartWithoutParts) {
+    const struct {
+        const char* name;
+        std::string text;
+        bool oneRun;
+    } cases[] = {
+        {"leaf", "Content-Type: text/plain\r\nX: y\r\n\r\nline 1\r\nline 2", true},
+        {"LF line ends", "Content-Type: text/plain\n\nline 1\nline 2\n", true},
+        {"no body", "Content-Type: text/plain\r\n", false},
+        {"multipart", "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n\r\nx\r\n--b--\r\n", false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        BkMail mail;
+        mail.Parse(row.text, "");
+        const std::string written = mail.ToString();
+        EXPECT_TRUE(written.starts_with(mail.HeaderText()));
+        const std::optional<std::string_view> body = mail.BodyRun();
+        ASSERT_EQ(body.has_value(), row.oneRun);
+        if (body) {
+            EXPECT_EQ(mail.HeaderText() + "\r\n" + std::string(*body), written);
+        }
+    }
+    BkMail edited;
+    edited.Parse("Content-Type: text/plain\r\n\r\nline 1", "");
+    edited.AppendBody("line 2");
+    EXPECT_EQ(edited.HeaderText() + "\r\n" + std::string(edited.BodyRun().value_or("")), edited.ToString());
+}

@@ -74,6 +74,49 @@ TEST_F(Payload, IsEmptyWhenTheComposerCannotBeReadAgain) {
     EXPECT_EQ(m_host.reencodeRequests.size(), 1u);
 }
 
+// The entity is the mail as written, read again as a mail and cut down to the two MIME fields,
+// also where reading the written mail again gives another mail: the text itself is the entity
+// only where that changes nothing.
+TEST_F(Payload, MimeEntityIsTheWrittenMailReadAgain) {
+    const auto readAgainAndCut = [](const BkMail& mail) {
+        BkMail entity;
+        entity.Parse(mail.ToString(), "");
+        const std::string type = entity.GetHeader("Content-Type");
+        const std::string encoding = entity.GetHeader("Content-Transfer-Encoding");
+        entity.ClearHeaders();
+        entity.SetHeader("Content-Type", type);
+        entity.SetHeader("Content-Transfer-Encoding", encoding);
+        return entity.ToString();
+    };
+    const struct {
+        const char* name;
+        std::string source;
+    } cases[] = {
+        {"plain", kPlain},
+        {"multipart", mixedWithAttachment("base64")},
+        {"LF line ends", "Subject: s\nContent-Type: text/plain\n\nline\nline\n"},
+        {"no closing delimiter", "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n\r\nx\r\n"},
+        {"folded type", "Content-Type: multipart/mixed;\r\n boundary=\"b\"\r\n\r\n--b\r\n\r\nx\r\n--b--\r\n"},
+        {"second type with another boundary",
+         "Content-Type: multipart/mixed; boundary=a\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+         "--a\r\n\r\nx\r\n--b\r\n\r\ny\r\n--b--\r\n--a--\r\n"},
+        {"empty boundary", "Content-Type: multipart/mixed; boundary=\"\"\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+                           "--b\r\n\r\ny\r\n--b--\r\n"},
+        {"no fields", "\r\n\r\nbody\r\n"},
+        {"no body", "Content-Type: text/plain\r\nContent-Transfer-Encoding: 7bit"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        PgpMail mail;
+        mail.Parse(row.source, "");
+        EXPECT_EQ(mail.Payload(nullptr, true), readAgainAndCut(mail));
+    }
+    // Read again, the written mail without fields has its body as a field.
+    PgpMail noFields;
+    noFields.Parse("\r\n\r\nbody\r\n", "");
+    EXPECT_EQ(noFields.Payload(nullptr, true), "Content-Type: \r\nContent-Transfer-Encoding: \r\n");
+}
+
 TEST_F(Payload, MissingTransferEncodingGivesTheFieldWithAnEmptyValue) {
     Given("To: b\r\nContent-Type: text/plain\r\n\r\nx");
     EXPECT_EQ(m_mail.Payload(m_composer, true), "Content-Type: text/plain\r\nContent-Transfer-Encoding: \r\n\r\nx");

@@ -52,10 +52,10 @@ extern "C" PGPError PGPDecode(PGPContextRef context, PGPOptionListRef firstOptio
         if (parsed.output != nullptr) clearOutput(*parsed.output);
 
         // The inline walker hands blocks cut before their "-----END PGP " line.
-        const std::optional<SecureBytes> repaired = withArmorEnd(asText(*parsed.input->bytes));
+        const std::optional<SecureBytes> repaired = withArmorEnd(asText(parsed.input->input));
         engine::DecodeRequest request;
-        request.input = repaired ? *repaired : *parsed.input->bytes;
-        if (parsed.signedData != nullptr) request.signedData = std::span<const std::uint8_t>(*parsed.signedData->bytes);
+        request.input = repaired ? std::span<const std::uint8_t>(*repaired) : parsed.input->input;
+        if (parsed.signedData != nullptr) request.signedData = parsed.signedData->input;
         request.discardOutput = parsed.discard || parsed.output == nullptr;
         // A caller's larger limit does not raise the layer's own ceiling.
         request.outputLimit = decodedOutputCeiling();

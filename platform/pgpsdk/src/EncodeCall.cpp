@@ -32,7 +32,7 @@ engine::EncodeRequest requestFrom(const std::vector<Option>& options, SecureByte
     const Option* input = findOption(options, OptionKind::InputBuffer);
     if (input == nullptr) throw SdkError(kPGPError_BadParams, "no input");
     engine::EncodeRequest request;
-    request.input = *input->bytes;
+    request.input = input->input;
     if (const Option* armor = findOption(options, OptionKind::ArmorOutput)) request.armor = armor->flag;
 
     if (const Option* encrypt = findOption(options, OptionKind::EncryptToKeySet)) {

@@ -65,7 +65,7 @@ extern "C" PGPOptionListRef PGPOLastOption(PGPContextRef) {
 extern "C" PGPOptionListRef PGPOInputBuffer(PGPContextRef, const void* buffer, PGPSize bufferSize) {
     return option(OptionKind::InputBuffer, [&](Option& o) {
         if (buffer == nullptr && bufferSize > 0) return false;
-        o.bytes = std::make_shared<const SecureBytes>(buffer, bufferSize);
+        if (bufferSize > 0) o.input = {static_cast<const std::uint8_t*>(buffer), bufferSize};
         return true;
     });
 }

@@ -1,5 +1,5 @@
 // Option lists of the SDK calls. Each PGPO... call makes a list holding copies of what it was
-// given (data and secrets in wiped memory). A call that takes options consumes the lists made by the
+// given (secrets in wiped memory), but for the input data, which it reads in place. A call that takes options consumes the lists made by the
 // PGPO... calls; a list built with PGPBuildOptionList stays its caller's until PGPFreeOptionList,
 // and a call that takes it uses a copy of its options.
 #pragma once
@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,10 @@ enum class OptionKind {
 
 struct Option {
     OptionKind kind = OptionKind::InputBuffer;
-    // Input data or passphrase, never null in the options that carry them. The copies of a built
-    // list share them: a payload is not copied again for every call that takes the list.
+    // The caller's input data, read in place by the call that takes the option: a payload is
+    // never copied into the layer.
+    std::span<const std::uint8_t> input;
+    // A passphrase, never null in the options that carry one; the copies of a built list share it.
     std::shared_ptr<const SecureBytes> bytes;
     std::string text;                        // version string, checkbox title
     std::string description;                 // checkbox description

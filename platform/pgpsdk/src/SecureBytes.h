@@ -59,7 +59,7 @@ inline SecureBytes secureCopy(const void* data, std::size_t size) {
     return SecureBytes(data, size);
 }
 
-inline std::string_view asText(const SecureBytes& bytes) noexcept {
+inline std::string_view asText(std::span<const std::uint8_t> bytes) noexcept {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 

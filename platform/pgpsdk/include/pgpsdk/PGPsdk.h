@@ -80,6 +80,8 @@ PGPError PGPFreeKeySet(PGPKeySetRef keys);
 // which the call it is passed to consumes. A list built with PGPBuildOptionList is its caller's:
 // calls that take it leave it as it was, and the caller frees it with PGPFreeOptionList.
 PGPOptionListRef PGPOLastOption(PGPContextRef context);
+// The buffer is read in place, not copied: it stays as it is until the call that takes the list
+// (or the last call that takes a built list holding it) returns.
 PGPOptionListRef PGPOInputBuffer(PGPContextRef context, const void* buffer, PGPSize bufferSize);
 // An encode or decode whose output would pass maximumBufferSize fails with
 // kPGPError_OutputTooLarge and no output. A decode stops as its output reaches that size or the
