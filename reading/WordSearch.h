@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -15,8 +16,11 @@ public:
     bool FoundIn(std::string_view text) const;
 
 private:
+    bool WordAt(std::string_view text, std::size_t at) const;
+
     std::vector<std::string_view> m_words;
     std::size_t m_shortest = 0;
-    std::array<std::size_t, 256> m_shift{};
-    std::array<bool, 256> m_ends{};
+    // By the last two characters of the window: how far it may move on; 0 where a word may
+    // begin at the window.
+    std::array<std::uint8_t, 256 * 256> m_shift{};
 };
