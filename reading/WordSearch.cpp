@@ -20,7 +20,10 @@ WordSearch::WordSearch(const std::vector<std::string_view>& words) {
         if (!word.empty()) m_words.push_back(word);
     if (m_words.empty()) return;
     m_shortest = m_words.front().size();
-    for (const std::string_view word : m_words) m_shortest = std::min(m_shortest, word.size());
+    for (const std::string_view word : m_words) {
+        m_shortest = std::min(m_shortest, word.size());
+        m_longest = std::max(m_longest, word.size());
+    }
     // A pair that no word's beginning holds may still have its second character begin a word.
     // Skips beyond the table's range are cut short, which only costs a few more steps.
     m_shift.fill(static_cast<std::uint8_t>(std::min<std::size_t>(m_shortest - 1, 255)));
@@ -55,4 +58,23 @@ bool WordSearch::FoundIn(std::string_view text) const {
         }
     }
     return false;
+}
+
+// A word that ends within the piece's first m_longest - 1 characters and begins before the piece
+// lies within the tail and those characters; any other lies within the piece.
+void WordSearch::Reader::Read(std::string_view piece) {
+    if (m_found || m_search.m_words.empty() || piece.empty()) return;
+    const std::size_t keep = m_search.m_longest - 1;
+    if (!m_tail.empty()) {
+        std::string joined = m_tail;
+        joined.append(piece.substr(0, keep));
+        m_found = m_search.FoundIn(joined);
+    }
+    m_found = m_found || m_search.FoundIn(piece);
+    if (piece.size() >= keep) {
+        m_tail.assign(piece.substr(piece.size() - keep));
+    } else {
+        m_tail.append(piece);
+        if (m_tail.size() > keep) m_tail.erase(0, m_tail.size() - keep);
+    }
 }
