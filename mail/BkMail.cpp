@@ -161,6 +161,11 @@ bool BkMail::WritesAs(std::string_view text) const {
     return compare.Matches();
 }
 
+void BkMail::ReadPieces(const std::function<void(std::string_view)>& reader) const {
+    TextSink read(reader);
+    WriteTo(read);
+}
+
 std::string BkMail::HeaderText() const {
     std::string text;
     TextSink write(text);

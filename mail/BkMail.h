@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -39,6 +40,8 @@ public:
     virtual std::string ToString() const;
     // Whether ToString would give exactly text; nothing is written.
     bool WritesAs(std::string_view text) const;
+    // The text ToString would give, handed to reader piece by piece in order; nothing is written.
+    void ReadPieces(const std::function<void(std::string_view)>& reader) const;
     // The header block as ToString writes it (up to the body, or to the end).
     std::string HeaderText() const;
     // What ToString writes after the header block, where that is one run of text held in place:

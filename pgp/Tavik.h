@@ -79,6 +79,9 @@ private:
     bool SignatureReport(SignatureListener& listener, const std::string& opening, std::string& output);
     // Whether text holds a line of a report as this plug-in writes them, in the user's language.
     bool ImitatesReport(std::string_view text) const;
+    bool ImitatesReport(const BkMail& mail) const;
+    // The words of the report lines looked for: the longest piece of each, as a mail may hold it.
+    std::vector<std::string> ImitableWords() const;
     // Whether the part is all the user reads of the job's mail: the mail itself, or what a
     // decryption of it brought to light.
     bool CoversWholeMail(const BkMail& part) const;

@@ -124,7 +124,7 @@ bool Tavik::DecryptMime(HWND window, PGPContextRef context) {
     m_wholeMail.assign(1, mail);
     // Looked for before any report is added: a report the plug-in wrote earlier and that the mail
     // carries again (forwarded, say) is no longer a result of this reading.
-    m_imitatedReport = ImitatesReport(mail->ToString());
+    m_imitatedReport = ImitatesReport(*mail);
     const bool changed = DecryptMessage(mail, window, context, 0);
     m_wholeMail.clear();
     return changed;

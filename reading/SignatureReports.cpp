@@ -187,7 +187,7 @@ bool Tavik::ReportOn(const BkMail& content, bool wholeMail, SignatureListener& l
     return true;
 }
 
-bool Tavik::ImitatesReport(std::string_view text) const {
+std::vector<std::string> Tavik::ImitableWords() const {
     const ReportTexts texts(m_instance, m_api);
     std::vector<std::string> reports;
     for (const UINT id : kImitable) {
@@ -195,10 +195,24 @@ bool Tavik::ImitatesReport(std::string_view text) const {
         reports.push_back(texts.Utf8(id));
         if (std::string ansi = texts.Ansi(id); ansi != reports.back()) reports.push_back(std::move(ansi));
     }
-    std::vector<std::string_view> words;
-    for (const std::string& report : reports) words.push_back(LongestPiece(report));
-    // The words are long and a mail may be large: one search for all of them, which skips ahead.
-    return WordSearch(words).FoundIn(text);
+    std::vector<std::string> words;
+    for (const std::string& report : reports) words.emplace_back(LongestPiece(report));
+    return words;
+}
+
+// The words are long and a mail may be large: one search for all of them, which skips ahead.
+bool Tavik::ImitatesReport(std::string_view text) const {
+    const std::vector<std::string> words = ImitableWords();
+    return WordSearch({words.begin(), words.end()}).FoundIn(text);
+}
+
+// Read where the mail holds its text: writing it out first would copy the whole mail.
+bool Tavik::ImitatesReport(const BkMail& mail) const {
+    const std::vector<std::string> words = ImitableWords();
+    const WordSearch search({words.begin(), words.end()});
+    WordSearch::Reader reader(search);
+    mail.ReadPieces([&](std::string_view piece) { reader.Read(piece); });
+    return reader.Found();
 }
 
 bool Tavik::SignatureReport(SignatureListener& listener, const std::string& opening, std::string& output) {

@@ -1,11 +1,12 @@
 // Every mail of the corpus, written by other programs, is written back byte for byte once its line
-// ends are CR LF, and read and written as the reference model does with any line ends; and the
+// ends are CR LF (and read piece by piece as it is written), and read and written as the reference model does with any line ends; and the
 // inputs the fuzzers once found keep the round-trip property and the reference model's behaviour.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Corpus.h"
@@ -42,6 +43,9 @@ TEST_P(CorpusMail, IsWrittenBackByteForByte) {
     BkMail mail;
     mail.Parse(text, "");
     const std::string written = mail.ToString();
+    std::string read;
+    mail.ReadPieces([&](std::string_view piece) { read += piece; });
+    EXPECT_EQ(read, written);
     if (AllMultipartsClosed(mail)) {
         EXPECT_EQ(written, text);
         return;

@@ -60,4 +60,29 @@ TEST(WordSearch, AgreesWithASearchForEachWordOnRandomTexts) {
     }
 }
 
+// The same text cut into pieces at random places, empty pieces among them: a word may stand
+// across several pieces.
+TEST(WordSearch, ReadsATextInPiecesAsAWhole) {
+    std::mt19937 random(11);
+    const auto randomText = [&](std::size_t size) {
+        std::string text(size, 'a');
+        for (char& c : text) c = "abc"[random() % 3];
+        return text;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<std::string> owned;
+        for (std::size_t i = 0, count = 1 + random() % 3; i < count; ++i) owned.push_back(randomText(1 + random() % 7));
+        const std::vector<std::string_view> words(owned.begin(), owned.end());
+        const WordSearch search(words);
+        const std::string text = randomText(random() % 60);
+        WordSearch::Reader reader(search);
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t size = std::min<std::size_t>(random() % 5, text.size() - at);
+            reader.Read(std::string_view(text).substr(at, size));
+            at += size;
+        }
+        ASSERT_EQ(reader.Found(), foundOneByOne(text, words)) << text;
+    }
+}
+
 }  // namespace
