@@ -1,8 +1,11 @@
 // Menus and the user's commands.
 #include "frame/MenuCommands.h"
 
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "frame/Guarded.h"
 #include "frame/HostBuffer.h"
@@ -10,6 +13,7 @@
 #include "frame/SharedState.h"
 #include "frame/WriteBackCommands.h"
 #include "mail/PgpMail.h"
+#include "mail/TextRoom.h"
 #include "mail/b2mailstream.h"
 
 namespace {
@@ -17,6 +21,23 @@ namespace {
 constexpr UINT kAnotherProcedureRuns = 48;
 
 using Posting = bool (TavikThread::*)(HWND window, std::unique_ptr<PgpMail>& mail);
+
+// Beyond twice the mail's header block (the mail's fields and the entity's), what a signed
+// mail adds to the text: its structure's fields and delimiters and an armoured signature, of
+// the largest keys too.
+constexpr std::size_t kRoomForSignedParts = 8 * 1024;
+
+// A copy of the composer's text with room after it for the whole mail a job writes back: for a
+// mail of one text part a PGP/MIME result is written into the text's memory, already faulted in
+// and of no more use then, instead of into fresh memory.
+std::string ShownText(LPCSTR text, const PgpMail& mail) {
+    std::string copy;
+    if (text == nullptr) return copy;
+    const std::size_t size = std::strlen(text);
+    ReserveText(copy, size + 2 * mail.HeaderText().size() + kRoomForSignedParts);
+    copy.assign(text, size);
+    return copy;
+}
 
 // The worker refuses while another job is in flight: the user is told, and the mail is dropped.
 void HandOver(SharedState& state, HWND window, Posting post, std::unique_ptr<PgpMail>& mail) {
@@ -34,7 +55,7 @@ void ComposerCommand(HWND composer, Posting post) {
     const std::string charset =
         FromHostBuffer([&](LPSTR buffer, int size) { api.BKA_CompGetCharSet(composer, buffer, size); });
     char mimeType[kHostBufferSize] = {};
-    mail->SetText(ToMailCharset(CopyHostText(api.BKA_CompGetText(composer, mimeType, kHostBufferSize)), charset));
+    mail->SetText(ToMailCharset(ShownText(api.BKA_CompGetText(composer, mimeType, kHostBufferSize), *mail), charset));
     HandOver(state, composer, post, mail);
 }
 

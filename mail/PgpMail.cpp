@@ -103,9 +103,9 @@ std::string PgpMail::Text() const {
 }
 
 std::string PgpMail::TakeWholeMail() {
-    // The text is no part of what is written: it goes first.
-    TakeText();
-    std::string whole = ToString();
+    // The text is no part of what is written: its room, already faulted in, takes the mail
+    // where it holds it.
+    std::string whole = ToString(TakeText());
     ClearHeaders();
     ClearBody();
     ClearEpilogue();
