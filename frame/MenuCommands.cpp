@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "frame/Guarded.h"
 #include "frame/HostBuffer.h"
@@ -39,6 +40,13 @@ std::string ShownText(LPCSTR text, const PgpMail& mail) {
     return copy;
 }
 
+// Whether the composer shows the mail's body just as it is written, so that the mail need not
+// hold it twice.
+bool IsTheBody(LPCSTR text, const PgpMail& mail) {
+    const auto body = mail.BodyRun();
+    return text != nullptr && body && std::string_view(text) == *body;
+}
+
 // The worker refuses while another job is in flight: the user is told, and the mail is dropped.
 void HandOver(SharedState& state, HWND window, Posting post, std::unique_ptr<PgpMail>& mail) {
     if ((state.worker.get()->*post)(window, mail)) return;
@@ -55,7 +63,11 @@ void ComposerCommand(HWND composer, Posting post) {
     const std::string charset =
         FromHostBuffer([&](LPSTR buffer, int size) { api.BKA_CompGetCharSet(composer, buffer, size); });
     char mimeType[kHostBufferSize] = {};
-    mail->SetText(ToMailCharset(ShownText(api.BKA_CompGetText(composer, mimeType, kHostBufferSize), *mail), charset));
+    const LPCSTR shown = api.BKA_CompGetText(composer, mimeType, kHostBufferSize);
+    if (!ConvertsToMailCharset(charset) && IsTheBody(shown, *mail))
+        mail->SetTextToBody();
+    else
+        mail->SetText(ToMailCharset(ShownText(shown, *mail), charset));
     HandOver(state, composer, post, mail);
 }
 
