@@ -31,8 +31,12 @@ std::string Iso2022Jp(const std::string& text, BOOL encode) {
 
 // A text that needs no conversion is handed back as it came, not copied.
 std::string ToMailCharset(std::string text, const std::string& charset) {
-    if (IsIso2022JpOrJapaneseDefault(charset)) return Iso2022Jp(text, TRUE);
+    if (ConvertsToMailCharset(charset)) return Iso2022Jp(text, TRUE);
     return text;
+}
+
+bool ConvertsToMailCharset(const std::string& charset) {
+    return IsIso2022JpOrJapaneseDefault(charset);
 }
 
 std::string FromMailCharset(std::string text, const std::string& charset) {

@@ -1,8 +1,12 @@
 // Menus and the user's commands.
 #include "frame/MenuCommands.h"
 
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "frame/Guarded.h"
 #include "frame/HostBuffer.h"
@@ -10,6 +14,7 @@
 #include "frame/SharedState.h"
 #include "frame/WriteBackCommands.h"
 #include "mail/PgpMail.h"
+#include "mail/TextRoom.h"
 #include "mail/b2mailstream.h"
 
 namespace {
@@ -17,6 +22,30 @@ namespace {
 constexpr UINT kAnotherProcedureRuns = 48;
 
 using Posting = bool (TavikThread::*)(HWND window, std::unique_ptr<PgpMail>& mail);
+
+// Beyond twice the mail's header block (the mail's fields and the entity's), what a signed
+// mail adds to the text: its structure's fields and delimiters and an armoured signature, of
+// the largest keys too.
+constexpr std::size_t kRoomForSignedParts = 8 * 1024;
+
+// A copy of the composer's text with room after it for the whole mail a job writes back: for a
+// mail of one text part a PGP/MIME result is written into the text's memory, already faulted in
+// and of no more use then, instead of into fresh memory.
+std::string ShownText(LPCSTR text, const PgpMail& mail) {
+    std::string copy;
+    if (text == nullptr) return copy;
+    const std::size_t size = std::strlen(text);
+    ReserveText(copy, size + 2 * mail.HeaderText().size() + kRoomForSignedParts);
+    copy.assign(text, size);
+    return copy;
+}
+
+// Whether the composer shows the mail's body just as it is written, so that the mail need not
+// hold it twice.
+bool IsTheBody(LPCSTR text, const PgpMail& mail) {
+    const auto body = mail.BodyRun();
+    return text != nullptr && body && std::string_view(text) == *body;
+}
 
 // The worker refuses while another job is in flight: the user is told, and the mail is dropped.
 void HandOver(SharedState& state, HWND window, Posting post, std::unique_ptr<PgpMail>& mail) {
@@ -34,7 +63,11 @@ void ComposerCommand(HWND composer, Posting post) {
     const std::string charset =
         FromHostBuffer([&](LPSTR buffer, int size) { api.BKA_CompGetCharSet(composer, buffer, size); });
     char mimeType[kHostBufferSize] = {};
-    mail->SetText(ToMailCharset(CopyHostText(api.BKA_CompGetText(composer, mimeType, kHostBufferSize)), charset));
+    const LPCSTR shown = api.BKA_CompGetText(composer, mimeType, kHostBufferSize);
+    if (!ConvertsToMailCharset(charset) && IsTheBody(shown, *mail))
+        mail->SetTextToBody();
+    else
+        mail->SetText(ToMailCharset(ShownText(shown, *mail), charset));
     HandOver(state, composer, post, mail);
 }
 

@@ -146,13 +146,21 @@ void BkMail::Parse(std::shared_ptr<const std::string> text, const std::string& p
 // The text is measured first, so that it is written into room made once: a large mail is then
 // neither copied as its text grows nor faulted in page by page.
 std::string BkMail::ToString() const {
+    return ToString(std::string());
+}
+
+// A room too small is given back before new room is taken.
+std::string BkMail::ToString(std::string room) const {
     TextSink measure;
     WriteTo(measure);
-    std::string out;
-    ReserveText(out, measure.Size());
-    TextSink write(out);
+    room.clear();
+    if (room.capacity() < measure.Size()) {
+        std::string().swap(room);
+        ReserveText(room, measure.Size());
+    }
+    TextSink write(room);
     WriteTo(write);
-    return out;
+    return room;
 }
 
 bool BkMail::WritesAs(std::string_view text) const {

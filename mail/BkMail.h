@@ -38,6 +38,9 @@ public:
     // mail holds them.
     void Parse(std::shared_ptr<const std::string> text, const std::string& parentBoundary);
     virtual std::string ToString() const;
+    // The same written into room's memory where it holds the text (a large text already faulted
+    // in that its owner is done with), else into new room.
+    std::string ToString(std::string room) const;
     // Whether ToString would give exactly text; nothing is written.
     bool WritesAs(std::string_view text) const;
     // The text ToString would give, handed to reader piece by piece in order; nothing is written.

@@ -20,7 +20,7 @@ BkMail* PgpMail::Create() const {
 }
 
 std::string PgpMail::Payload(HWND composer, bool mime) {
-    if (!mime) return m_text;
+    if (!mime) return Text();
     try {
         return MimeEntity(composer);
     } catch (const std::exception&) {
@@ -96,16 +96,25 @@ bool PgpMail::HasEightBitParts() {
 
 void PgpMail::SetText(std::string text) {
     m_text = std::move(text);
+    m_textIsBody = false;
+}
+
+void PgpMail::SetTextToBody() {
+    SetText(std::string());
+    m_textIsBody = true;
 }
 
 std::string PgpMail::Text() const {
-    return m_text;
+    if (!m_textIsBody) return m_text;
+    const auto body = BodyRun();
+    return body ? std::string(*body) : std::string();
 }
 
 std::string PgpMail::TakeWholeMail() {
-    // The text is no part of what is written: it goes first.
-    TakeText();
-    std::string whole = ToString();
+    // The text is no part of what is written: its room, already faulted in, takes the mail
+    // where it holds it. A text held as the body is no room of its own.
+    m_textIsBody = false;
+    std::string whole = ToString(TakeText());
     ClearHeaders();
     ClearBody();
     ClearEpilogue();
@@ -114,5 +123,10 @@ std::string PgpMail::TakeWholeMail() {
 }
 
 std::string PgpMail::TakeText() {
+    if (m_textIsBody) {
+        std::string text = Text();
+        SetText(std::string());
+        return text;
+    }
     return std::exchange(m_text, std::string());
 }

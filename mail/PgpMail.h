@@ -27,6 +27,9 @@ public:
     virtual bool HasEightBitParts();
     // Takes text over: a caller done with it hands it in with std::move.
     virtual void SetText(std::string text);
+    // The text is the mail's body as read (a mail of one text part shown as it is written): it
+    // is then held once, as the body, instead of as a copy, until SetText or TakeText.
+    void SetTextToBody();
     virtual std::string Text() const;
 
     // For a result handed over once, so that it is never held twice for long: the whole mail as
@@ -39,4 +42,5 @@ private:
     std::string MimeEntity(HWND composer);
 
     std::string m_text;
+    bool m_textIsBody = false;
 };

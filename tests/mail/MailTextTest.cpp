@@ -1,6 +1,7 @@
 // The text form of a mail: what Parse reads and ToString writes, and the body operations.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -204,4 +205,32 @@ TEST(WrittenPieces, AreTheHeaderBlockAndTheBodyOfAPartWithoutParts) {
     edited.Parse("Content-Type: text/plain\r\n\r\nline 1", "");
     edited.AppendBody("line 2");
     EXPECT_EQ(edited.HeaderText() + "\r\n" + std::string(edited.BodyRun().value_or("")), edited.ToString());
+}
+
+// A text written into a room is the same text, in the room's memory where the room holds it.
+TEST(WrittenIntoRoom, IsTheSameTextInTheRoomWhereItFits) {
+    BkMail mail;
+    mail.Parse(std::string("Content-Type: text/plain\r\n\r\n") + std::string(100, 'x') + "\r\n", "");
+    const std::string expected = mail.ToString();
+    const struct {
+        const char* name;
+        std::size_t capacity;
+        bool inRoom;
+    } cases[] = {
+        {"none", 0, false},
+        {"too small", expected.size() - 1, false},
+        {"exact", expected.size(), true},
+        {"larger", expected.size() * 3, true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::string room = "stale";
+        room.reserve(row.capacity);
+        const char* memory = room.data();
+        const std::string written = mail.ToString(std::move(room));
+        EXPECT_EQ(written, expected);
+        if (row.inRoom) {
+            EXPECT_EQ(written.data(), memory);
+        }
+    }
 }

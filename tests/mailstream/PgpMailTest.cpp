@@ -52,6 +52,25 @@ TEST_F(Payload, WithoutMimeIsTheText) {
     EXPECT_EQ(m_mail.Payload(m_composer, false), "");
 }
 
+// A text held as the body reads as the body until it is replaced or taken, and a mail written
+// back whole takes none of it along.
+TEST_F(Payload, TextHeldAsTheBodyIsTheBodyUntilReplacedOrTaken) {
+    Given(kPlain).SetTextToBody();
+    EXPECT_EQ(m_mail.Text(), "Hello Bob\r\n");
+    EXPECT_EQ(m_mail.Payload(m_composer, false), "Hello Bob\r\n");
+    EXPECT_EQ(m_mail.TakeText(), "Hello Bob\r\n");
+    EXPECT_EQ(m_mail.Text(), "");
+    EXPECT_EQ(m_mail.ToString(), kPlain);
+
+    m_mail.SetTextToBody();
+    m_mail.SetText("signed");
+    EXPECT_EQ(m_mail.Text(), "signed");
+
+    m_mail.SetTextToBody();
+    EXPECT_EQ(m_mail.TakeWholeMail(), kPlain);
+    EXPECT_EQ(m_mail.Text(), "");
+}
+
 TEST_F(Payload, EightBitAttachmentIsTakenFromTheReencodedComposer) {
     Given(mixedWithAttachment("8bit"));
     m_host.reencodedSource = mixedWithAttachment("quoted-printable");
