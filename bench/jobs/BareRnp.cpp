@@ -18,9 +18,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "HandleOwner.h"
 #include "engine/CompressionChoice.h"
 
 namespace {
+
+using bench::out;
 
 struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -46,34 +49,29 @@ bool givePassphrase(rnp_ffi_t, void* passphrase, rnp_key_handle_t, const char*, 
 class Session {
 public:
     Session(const std::string& homedir, const std::string& passphrase) : m_passphrase(passphrase) {
-        check(rnp_ffi_create(&m_ffi, "GPG", "GPG"), "ffi");
+        check(rnp_ffi_create(out(m_ffi), "GPG", "GPG"), "ffi");
         for (const auto& [file, flags] : {std::pair{"/pubring.gpg", RNP_LOAD_SAVE_PUBLIC_KEYS},
                                           std::pair{"/secring.gpg", RNP_LOAD_SAVE_SECRET_KEYS}}) {
-            rnp_input_t input = nullptr;
-            check(rnp_input_from_path(&input, (homedir + file).c_str()), homedir + file);
-            const rnp_result_t loaded = rnp_load_keys(m_ffi, "GPG", input, flags);
-            rnp_input_destroy(input);
-            check(loaded, "keys of " + homedir + file);
+            bench::RnpInput input;
+            check(rnp_input_from_path(out(input), (homedir + file).c_str()), homedir + file);
+            check(rnp_load_keys(m_ffi.get(), "GPG", input.get(), flags), "keys of " + homedir + file);
         }
-        check(rnp_ffi_set_pass_provider(m_ffi, givePassphrase, &m_passphrase), "passphrase");
-    }
-    ~Session() {
-        rnp_ffi_destroy(m_ffi);
+        check(rnp_ffi_set_pass_provider(m_ffi.get(), givePassphrase, &m_passphrase), "passphrase");
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    rnp_ffi_t ffi() const { return m_ffi; }
-    rnp_key_handle_t key(const std::string& fingerprint) {
-        rnp_key_handle_t key = nullptr;
-        check(rnp_locate_key(m_ffi, "fingerprint", fingerprint.c_str(), &key), "key " + fingerprint);
+    rnp_ffi_t ffi() const { return m_ffi.get(); }
+    bench::RnpKey key(const std::string& fingerprint) {
+        bench::RnpKey key;
+        check(rnp_locate_key(m_ffi.get(), "fingerprint", fingerprint.c_str(), out(key)), "key " + fingerprint);
         if (key == nullptr) throw Failure("no key " + fingerprint);
         return key;
     }
 
 private:
-    rnp_ffi_t m_ffi = nullptr;
     std::string m_passphrase;
+    bench::RnpFfi m_ffi;
 };
 
 using Options = std::map<std::string, std::string>;
@@ -96,50 +94,42 @@ void run(const std::string& operation, const Options& options) {
     const std::string input = readFile(option(options, "in"));
     const std::string passphrase = readFile(option(options, "passphrase-file"));
     Session session(option(options, "homedir"), passphrase.substr(0, passphrase.find('\n')));
-    rnp_input_t in = nullptr;
-    rnp_output_t out = nullptr;
-    check(rnp_input_from_memory(&in, reinterpret_cast<const uint8_t*>(input.data()), input.size(), false), "input");
-    check(rnp_output_to_path(&out, option(options, "out").c_str()), "output");
+    bench::RnpInput in;
+    bench::RnpOutput written;
+    check(rnp_input_from_memory(out(in), reinterpret_cast<const uint8_t*>(input.data()), input.size(), false), "input");
+    check(rnp_output_to_path(out(written), option(options, "out").c_str()), "output");
     const auto hash = options.contains("hash") ? options.at("hash") : std::string("SHA512");
     if (operation == "sign-encrypt" || operation == "encrypt") {
-        rnp_op_encrypt_t op = nullptr;
-        check(rnp_op_encrypt_create(&op, session.ffi(), in, out), "encrypt");
-        rnp_key_handle_t recipient = session.key(option(options, "recipient"));
-        check(rnp_op_encrypt_add_recipient(op, recipient), "recipient");
-        rnp_key_handle_t signer = nullptr;
+        bench::RnpEncrypt op;
+        check(rnp_op_encrypt_create(out(op), session.ffi(), in.get(), written.get()), "encrypt");
+        const bench::RnpKey recipient = session.key(option(options, "recipient"));
+        check(rnp_op_encrypt_add_recipient(op.get(), recipient.get()), "recipient");
+        bench::RnpKey signer;
         if (operation == "sign-encrypt") {
             signer = session.key(option(options, "signer"));
-            check(rnp_op_encrypt_add_signature(op, signer, nullptr), "signer");
-            check(rnp_op_encrypt_set_hash(op, hash.c_str()), "hash");
+            check(rnp_op_encrypt_add_signature(op.get(), signer.get(), nullptr), "signer");
+            check(rnp_op_encrypt_set_hash(op.get(), hash.c_str()), "hash");
         }
         const auto compression = compressionOf(options, input);
-        check(rnp_op_encrypt_set_armor(op, true), "armour");
-        check(rnp_op_encrypt_set_compression(op, compression.algorithm, compression.level), "compression");
-        check(rnp_op_encrypt_execute(op), operation);
-        rnp_op_encrypt_destroy(op);
-        rnp_key_handle_destroy(recipient);
-        rnp_key_handle_destroy(signer);
+        check(rnp_op_encrypt_set_armor(op.get(), true), "armour");
+        check(rnp_op_encrypt_set_compression(op.get(), compression.algorithm, compression.level), "compression");
+        check(rnp_op_encrypt_execute(op.get()), operation);
     } else if (operation == "sign") {
-        rnp_op_sign_t op = nullptr;
-        check(rnp_op_sign_detached_create(&op, session.ffi(), in, out), "sign");
-        rnp_key_handle_t signer = session.key(option(options, "signer"));
-        check(rnp_op_sign_add_signature(op, signer, nullptr), "signer");
-        check(rnp_op_sign_set_hash(op, hash.c_str()), "hash");
-        check(rnp_op_sign_set_armor(op, true), "armour");
-        check(rnp_op_sign_execute(op), "sign");
-        rnp_op_sign_destroy(op);
-        rnp_key_handle_destroy(signer);
+        bench::RnpSign op;
+        check(rnp_op_sign_detached_create(out(op), session.ffi(), in.get(), written.get()), "sign");
+        const bench::RnpKey signer = session.key(option(options, "signer"));
+        check(rnp_op_sign_add_signature(op.get(), signer.get(), nullptr), "signer");
+        check(rnp_op_sign_set_hash(op.get(), hash.c_str()), "hash");
+        check(rnp_op_sign_set_armor(op.get(), true), "armour");
+        check(rnp_op_sign_execute(op.get()), "sign");
     } else if (operation == "decrypt") {
-        rnp_op_verify_t op = nullptr;
-        check(rnp_op_verify_create(&op, session.ffi(), in, out), "decrypt");
-        check(rnp_op_verify_execute(op), "decrypt and verify");
-        rnp_op_verify_destroy(op);
+        bench::RnpVerify op;
+        check(rnp_op_verify_create(out(op), session.ffi(), in.get(), written.get()), "decrypt");
+        check(rnp_op_verify_execute(op.get()), "decrypt and verify");
     } else {
         throw Failure("unknown operation " + operation);
     }
-    check(rnp_output_finish(out), "output");
-    rnp_output_destroy(out);
-    rnp_input_destroy(in);
+    check(rnp_output_finish(written.get()), "output");
 }
 
 }  // namespace

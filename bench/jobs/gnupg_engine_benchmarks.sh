@@ -46,14 +46,6 @@ runs_for() {
     if [ -n "${RUNS:-}" ]; then echo "$RUNS"; elif [ "$1" = 1KiB ]; then echo 20; elif [ "$1" = 1MiB ]; then echo 10; else echo 5; fi
 }
 
-medians() {
-    local runs=$1 json=$work/times.json
-    mapfile -t cmds
-    hyperfine --style none --warmup 1 --runs "$runs" --export-json "$json" "${cmds[@]}" >/dev/null 2>&1 ||
-        { echo "a command failed; run it by hand: ${cmds[*]}" >&2; exit 1; }
-    awk -F': ' '/"median"/ {sub(/,$/, "", $2); print $2}' "$json"
-}
-
 make_keys
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(nproc) cores; $(uname -sr)"
 echo "b2host $(git rev-parse --short HEAD 2>/dev/null || echo '?'), $(gpg --version | head -1)," \
@@ -68,12 +60,11 @@ for size in 1KiB 1MiB 16MiB; do
     # What decrypt-mime reads: the draft signed and encrypted over GPGME; gpg gets its armour.
     "$b2host" --batch --homedir "$work/gnupg" --passphrase-file "$work/alice.pass" sign-encrypt \
         --in "$mail" --out "$work/received-$size.eml"
-    sed -n '/^-----BEGIN PGP MESSAGE-----/,/^-----END PGP MESSAGE-----/p' "$work/received-$size.eml" \
-        >"$work/received-$size.asc"
+    armour_of "$work/received-$size.eml" >"$work/received-$size.asc"
     for job in sign-encrypt decrypt-verify; do
         in=$payload job_mail=$mail
         [ "$job" = decrypt-verify ] && in=$work/received-$size.asc job_mail=$work/received-$size.eml
-        mapfile -t t < <(commands_of "$job" "$in" "$job_mail" | medians "$(runs_for "$size")")
+        mapfile -t t < <(commands_of "$job" "$in" "$job_mail" | medians "$(runs_for "$size")" 1)
         awk -v s="$size" -v j="$job" -v h="${t[0]}" -v r="${t[1]}" -v g="${t[2]}" 'BEGIN {
             printf "| %-6s | %-14s | %10.1fms | %10.1fms | %7.1fms | %6.2fx | %9.1fms |\n",
                 s, j, h * 1000, r * 1000, g * 1000, h / g, (h - g) * 1000 }'

@@ -67,15 +67,6 @@ runs_for() {
     if [ -n "${RUNS:-}" ]; then echo "$RUNS"; elif [ "$1" -le 1 ]; then echo 10; elif [ "$1" -le 16 ]; then echo 5; else echo 3; fi
 }
 
-# The medians, in seconds, of the commands on standard input, one a line.
-medians() {
-    local runs=$1 json=$work/times.json
-    mapfile -t cmds
-    hyperfine --style none --runs "$runs" --export-json "$json" "${cmds[@]}" >/dev/null 2>&1 ||
-        { echo "a command failed; run it by hand: ${cmds[*]}" >&2; exit 1; }
-    awk -F': ' '/"median"/ {sub(/,$/, "", $2); print $2}' "$json"
-}
-
 # b2host's peak resident memory in KiB.
 peak_kib() {
     /usr/bin/time -f %M sh -c "$1 2>/dev/null" 2>&1 >/dev/null | tail -1
@@ -85,7 +76,7 @@ peak_kib() {
 check_payload() {
     local mail=$1 payload=$2
     "$b2host" --batch --homedir "$work/ring" encrypt --in "$mail" --out "$work/check.eml"
-    sed -n '/^-----BEGIN PGP MESSAGE-----/,/^-----END PGP MESSAGE-----/p' "$work/check.eml" >"$work/check.asc"
+    armour_of "$work/check.eml" >"$work/check.asc"
     gpg --homedir "$work/gnupg" --batch --yes --quiet --pinentry-mode loopback --passphrase-file "$work/bob.pass" \
         -d -o "$work/check.txt" "$work/check.asc" 2>/dev/null
     cmp -s "$work/check.txt" "$payload" || { echo "b2host encrypted other bytes than $payload" >&2; exit 1; }
@@ -109,13 +100,12 @@ for size in $sizes; do
         # The mail decrypt-mime reads: the draft signed and encrypted by b2host; the others get its armour.
         "$b2host" --batch --homedir "$work/ring" --passphrase-file "$work/alice.pass" sign-encrypt \
             --in "$mail" --out "$work/received-$size.eml"
-        sed -n '/^-----BEGIN PGP MESSAGE-----/,/^-----END PGP MESSAGE-----/p' "$work/received-$size.eml" \
-            >"$work/received-$size.asc"
+        armour_of "$work/received-$size.eml" >"$work/received-$size.asc"
         for job in sign-encrypt sign encrypt decrypt-mime; do
             in=$payload job_mail=$mail
             [ "$job" = decrypt-mime ] && in=$work/received-$size.asc job_mail=$work/received-$size.eml
             mapfile -t cmds < <(commands_of "$job" "$in" "$job_mail")
-            mapfile -t t < <(printf '%s\n' "${cmds[@]}" | medians "$(runs_for "$size")")
+            mapfile -t t < <(printf '%s\n' "${cmds[@]}" | medians "$(runs_for "$size")" 0)
             mail_kib=$(( $(stat -c %s "$job_mail") / 1024 ))
             peak=$(peak_kib "${cmds[0]}")
             awk -v s="$size" -v k="$kind" -v j="$job" -v h="${t[0]}" -v b="${t[1]}" -v r="${t[2]}" -v g="${t[3]}" \

@@ -9,10 +9,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
+#include "HandleOwner.h"
 #include "pgpsdk/BatchDialogs.h"
 #include "pgpsdk/KeyRing.h"
 #include "pgpsdk/PGPsdk.h"
@@ -22,6 +26,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using bench::out;
+
+using SdkContext = bench::HandleOwner<PGPContextRef, PGPFreeContext>;
+using SdkKeySet = bench::HandleOwner<PGPKeySetRef, PGPFreeKeySet>;
+using SdkFilter = bench::HandleOwner<PGPFilterRef, PGPFreeFilter>;
+using SdkData = bench::HandleOwner<void*, PGPFreeData>;
+using SdkPassphrase = bench::HandleOwner<char*, PGPFreeData>;
 
 // Mail-like text: words of random letters, lines of about 70 characters.
 std::string mailText(std::size_t size) {
@@ -41,108 +52,143 @@ void check(bool ok, const char* what) {
     if (!ok) throw std::runtime_error(what);
 }
 
+// A folder of its own in the temporary directory, removed with all it holds.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::string pattern = (fs::temp_directory_path() / "pgpsdk-bench-XXXXXX").string();
+        check(::mkdtemp(pattern.data()) != nullptr, "mkdtemp");
+        m_path = pattern;
+    }
+    ~TemporaryFolder() {
+        std::error_code error;
+        fs::remove_all(m_path, error);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+// The SDK (and its UI library, when asked for) initialised for as long as this lives: a fixture
+// starts it once its key ring is made, and holds it before its handles so that it ends after them.
+class SdkLibrary {
+public:
+    explicit SdkLibrary(bool withUi) : m_withUi(withUi) {
+        check(PGPsdkInit() == kPGPError_NoErr, "init");
+        if (m_withUi && PGPsdkUILibInit() != kPGPError_NoErr) {
+            PGPsdkCleanup();
+            throw std::runtime_error("UI init");
+        }
+    }
+    ~SdkLibrary() {
+        if (m_withUi) PGPsdkUILibCleanup();
+        PGPsdkCleanup();
+    }
+    SdkLibrary(const SdkLibrary&) = delete;
+    SdkLibrary& operator=(const SdkLibrary&) = delete;
+
+private:
+    bool m_withUi;
+};
+
+// librnp reading from the bytes and writing into memory; the caller adds the operation.
+struct MemoryStreams {
+    explicit MemoryStreams(const std::string& bytes) {
+        check(rnp_input_from_memory(out(input), reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), false) ==
+                  RNP_SUCCESS,
+              "rnp input");
+        check(rnp_output_to_memory(out(output), 0) == RNP_SUCCESS, "rnp output");
+    }
+
+    std::string_view written() const {
+        uint8_t* buffer = nullptr;
+        size_t length = 0;
+        check(rnp_output_memory_get_buf(output.get(), &buffer, &length, false) == RNP_SUCCESS, "rnp output buffer");
+        return {reinterpret_cast<const char*>(buffer), length};
+    }
+
+    bench::RnpInput input;
+    bench::RnpOutput output;
+};
+
 // A key ring folder with one unprotected key pair, so that no passphrase work is measured.
 class Fixture {
 public:
     Fixture() {
-        std::string pattern = (fs::temp_directory_path() / "pgpsdk-bench-XXXXXX").string();
-        check(::mkdtemp(pattern.data()) != nullptr, "mkdtemp");
-        m_folder = pattern;
-        pgpsdk::KeyRing(m_folder).generate(pgpsdk::KeyAlgorithm::Curve25519, "Bench <bench@example.org>",
-                                           pgpsdk::Passphrase(""));
-        pgpsdk::setKeyRingFolder(m_folder);
-        check(PGPsdkInit() == kPGPError_NoErr, "init");
-        check(PGPNewContext(kPGPsdkAPIVersion, &m_context) == kPGPError_NoErr, "context");
-        check(PGPOpenDefaultKeyRings(m_context, kPGPOpenKeyRingFlags_Mutable, &m_keys) == kPGPError_NoErr, "rings");
+        pgpsdk::KeyRing(m_folder.path())
+            .generate(pgpsdk::KeyAlgorithm::Curve25519, "Bench <bench@example.org>", pgpsdk::Passphrase(""));
+        pgpsdk::setKeyRingFolder(m_folder.path());
+        m_sdk.emplace(false);
+        check(PGPNewContext(kPGPsdkAPIVersion, out(m_context)) == kPGPError_NoErr, "context");
+        check(PGPOpenDefaultKeyRings(m_context.get(), kPGPOpenKeyRingFlags_Mutable, out(m_keys)) == kPGPError_NoErr,
+              "rings");
 
-        check(rnp_ffi_create(&m_ffi, "GPG", "GPG") == RNP_SUCCESS, "ffi");
+        check(rnp_ffi_create(out(m_ffi), "GPG", "GPG") == RNP_SUCCESS, "ffi");
         for (const auto& [file, flags] : {std::pair{"pubring.gpg", RNP_LOAD_SAVE_PUBLIC_KEYS},
                                           std::pair{"secring.gpg", RNP_LOAD_SAVE_SECRET_KEYS}}) {
-            rnp_input_t input = nullptr;
-            check(rnp_input_from_path(&input, (m_folder / file).c_str()) == RNP_SUCCESS, "ring file");
-            check(rnp_load_keys(m_ffi, "GPG", input, flags) == RNP_SUCCESS, "load");
-            rnp_input_destroy(input);
+            bench::RnpInput input;
+            check(rnp_input_from_path(out(input), (m_folder.path() / file).c_str()) == RNP_SUCCESS, "ring file");
+            check(rnp_load_keys(m_ffi.get(), "GPG", input.get(), flags) == RNP_SUCCESS, "load");
         }
-        check(rnp_locate_key(m_ffi, "userid", "Bench <bench@example.org>", &m_key) == RNP_SUCCESS && m_key, "key");
-    }
-    ~Fixture() {
-        rnp_key_handle_destroy(m_key);
-        rnp_ffi_destroy(m_ffi);
-        PGPFreeKeySet(m_keys);
-        PGPFreeContext(m_context);
-        PGPsdkCleanup();
-        std::error_code error;
-        fs::remove_all(m_folder, error);
+        check(rnp_locate_key(m_ffi.get(), "userid", "Bench <bench@example.org>", out(m_key)) == RNP_SUCCESS, "key");
+        check(m_key != nullptr, "key");
     }
 
     std::string layerEncode(const std::string& text) {
-        void* out = nullptr;
+        PGPContextRef c = m_context.get();
+        SdkData output;
         PGPSize size = 0;
-        check(PGPEncode(m_context, PGPOEncryptToKeySet(m_context, m_keys), PGPOInputBuffer(m_context, text.data(), text.size()),
-                        PGPOAllocatedOutputBuffer(m_context, &out, 0x7fffffff, &size),
-                        PGPOVersionString(m_context, "-- \nTAVIK version 0.01.2\n"), PGPOArmorOutput(m_context, 1),
-                        PGPOLastOption(m_context)) == kPGPError_NoErr,
+        check(PGPEncode(c, PGPOEncryptToKeySet(c, m_keys.get()), PGPOInputBuffer(c, text.data(), text.size()),
+                        PGPOAllocatedOutputBuffer(c, out(output), 0x7fffffff, &size),
+                        PGPOVersionString(c, "-- \nTAVIK version 0.01.2\n"), PGPOArmorOutput(c, 1),
+                        PGPOLastOption(c)) == kPGPError_NoErr,
               "PGPEncode");
-        std::string result(static_cast<char*>(out), size);
-        PGPFreeData(out);
-        return result;
+        return std::string(static_cast<const char*>(output.get()), size);
     }
 
     std::size_t layerDecode(const std::string& message) {
-        void* out = nullptr;
+        PGPContextRef c = m_context.get();
+        SdkData output;
         PGPSize size = 0;
-        check(PGPDecode(m_context, PGPOInputBuffer(m_context, message.data(), message.size()),
-                        PGPOAllocatedOutputBuffer(m_context, &out, 0x7fffffff, &size), PGPOKeySetRef(m_context, m_keys),
-                        PGPOLastOption(m_context)) == kPGPError_NoErr,
+        check(PGPDecode(c, PGPOInputBuffer(c, message.data(), message.size()),
+                        PGPOAllocatedOutputBuffer(c, out(output), 0x7fffffff, &size), PGPOKeySetRef(c, m_keys.get()),
+                        PGPOLastOption(c)) == kPGPError_NoErr,
               "PGPDecode");
-        PGPFreeData(out);
         return size;
     }
 
     std::string bareEncode(const std::string& text) {
-        rnp_input_t input = nullptr;
-        rnp_output_t output = nullptr;
-        rnp_op_encrypt_t op = nullptr;
-        rnp_input_from_memory(&input, reinterpret_cast<const uint8_t*>(text.data()), text.size(), false);
-        rnp_output_to_memory(&output, 0);
-        rnp_op_encrypt_create(&op, m_ffi, input, output);
-        rnp_op_encrypt_add_recipient(op, m_key);
-        rnp_op_encrypt_set_armor(op, true);
-        rnp_op_encrypt_set_compression(op, "ZLIB", 6);
-        check(rnp_op_encrypt_execute(op) == RNP_SUCCESS, "rnp encrypt");
-        uint8_t* buffer = nullptr;
-        size_t length = 0;
-        rnp_output_memory_get_buf(output, &buffer, &length, false);
-        std::string result(reinterpret_cast<char*>(buffer), length);
-        rnp_op_encrypt_destroy(op);
-        rnp_output_destroy(output);
-        rnp_input_destroy(input);
-        return result;
+        MemoryStreams streams(text);
+        bench::RnpEncrypt op;
+        check(rnp_op_encrypt_create(out(op), m_ffi.get(), streams.input.get(), streams.output.get()) == RNP_SUCCESS,
+              "rnp encrypt");
+        check(rnp_op_encrypt_add_recipient(op.get(), m_key.get()) == RNP_SUCCESS, "rnp recipient");
+        check(rnp_op_encrypt_set_armor(op.get(), true) == RNP_SUCCESS, "rnp armour");
+        check(rnp_op_encrypt_set_compression(op.get(), "ZLIB", 6) == RNP_SUCCESS, "rnp compression");
+        check(rnp_op_encrypt_execute(op.get()) == RNP_SUCCESS, "rnp encrypt");
+        return std::string(streams.written());
     }
 
     std::size_t bareDecode(const std::string& message) {
-        rnp_input_t input = nullptr;
-        rnp_output_t output = nullptr;
-        rnp_op_verify_t op = nullptr;
-        rnp_input_from_memory(&input, reinterpret_cast<const uint8_t*>(message.data()), message.size(), false);
-        rnp_output_to_memory(&output, 0);
-        rnp_op_verify_create(&op, m_ffi, input, output);
-        check(rnp_op_verify_execute(op) == RNP_SUCCESS, "rnp decrypt");
-        uint8_t* buffer = nullptr;
-        size_t length = 0;
-        rnp_output_memory_get_buf(output, &buffer, &length, false);
-        rnp_op_verify_destroy(op);
-        rnp_output_destroy(output);
-        rnp_input_destroy(input);
-        return length;
+        MemoryStreams streams(message);
+        bench::RnpVerify op;
+        check(rnp_op_verify_create(out(op), m_ffi.get(), streams.input.get(), streams.output.get()) == RNP_SUCCESS,
+              "rnp decrypt");
+        check(rnp_op_verify_execute(op.get()) == RNP_SUCCESS, "rnp decrypt");
+        return streams.written().size();
     }
 
 private:
-    fs::path m_folder;
-    PGPContextRef m_context = nullptr;
-    PGPKeySetRef m_keys = nullptr;
-    rnp_ffi_t m_ffi = nullptr;
-    rnp_key_handle_t m_key = nullptr;
+    TemporaryFolder m_folder;
+    std::optional<SdkLibrary> m_sdk;
+    SdkContext m_context;
+    SdkKeySet m_keys;
+    bench::RnpFfi m_ffi;
+    bench::RnpKey m_key;
 };
 
 Fixture& fixture() {
@@ -150,100 +196,84 @@ Fixture& fixture() {
     return shared;
 }
 
-fs::path temporaryFolder() {
-    std::string pattern = (fs::temp_directory_path() / "pgpsdk-bench-XXXXXX").string();
-    check(::mkdtemp(pattern.data()) != nullptr, "mkdtemp");
-    return pattern;
-}
-
 // A key ring like a user's: 305 correspondents' public keys, the user's own passphrase-protected
 // key pair, and the recipient's; the batch dialogs answer with the passphrase.
 class JobFixture {
 public:
-    JobFixture() : m_folder(temporaryFolder()) {
-        rnp_ffi_t ffi = nullptr;
-        check(rnp_ffi_create(&ffi, "GPG", "GPG") == RNP_SUCCESS, "ffi");
-        for (int i = 0; i < 305; ++i) {
-            const std::string userId = "Correspondent " + std::to_string(i) + " <c" + std::to_string(i) + "@example.org>";
-            rnp_key_handle_t key = nullptr;
-            check(rnp_generate_key_25519(ffi, userId.c_str(), nullptr, &key) == RNP_SUCCESS, "generate");
-            rnp_key_handle_destroy(key);
-        }
-        rnp_output_t output = nullptr;
-        check(rnp_output_to_path(&output, (m_folder / "pubring.gpg").c_str()) == RNP_SUCCESS, "pubring");
-        check(rnp_save_keys(ffi, "GPG", output, RNP_LOAD_SAVE_PUBLIC_KEYS) == RNP_SUCCESS, "save");
-        rnp_output_destroy(output);
-        rnp_ffi_destroy(ffi);
-        pgpsdk::KeyRing ring(m_folder);
+    JobFixture() {
+        writeCorrespondents();
+        pgpsdk::KeyRing ring(m_folder.path());
         ring.generate(pgpsdk::KeyAlgorithm::Curve25519, "Alice <alice@example.org>", pgpsdk::Passphrase(kPassphrase));
         ring.generate(pgpsdk::KeyAlgorithm::Curve25519, "Bob <bob@example.org>", pgpsdk::Passphrase(""));
-        check(PGPsdkInit() == kPGPError_NoErr && PGPsdkUILibInit() == kPGPError_NoErr, "init");
-        check(PGPNewContext(kPGPsdkAPIVersion, &m_context) == kPGPError_NoErr, "context");
+        m_sdk.emplace(true);
+        check(PGPNewContext(kPGPsdkAPIVersion, out(m_context)) == kPGPError_NoErr, "context");
         pgpsdk::GivenAnswers answers;
         answers.passphrase = pgpsdk::Passphrase(kPassphrase);
         m_dialogs = std::make_shared<pgpsdk::BatchDialogs>(std::move(answers));
     }
-    ~JobFixture() {
-        PGPFreeContext(m_context);
-        PGPsdkUILibCleanup();
-        PGPsdkCleanup();
-        std::error_code error;
-        fs::remove_all(m_folder, error);
-    }
 
     // The SDK calls of one "Sign And Encrypt" job, in the plug-in's order; the output's size.
     std::size_t signAndEncrypt(const std::string& text) {
-        pgpsdk::setKeyRingFolder(m_folder);
+        pgpsdk::setKeyRingFolder(m_folder.path());
         pgpsdk::setDialogProvider(m_dialogs);
-        const PGPContextRef c = m_context;
-        PGPKeySetRef recipients = findKeys("bob@example.org");
-        PGPKeySetRef signers = findKeys("alice@example.org");
-        PGPKeySetRef chosen = nullptr;
+        const PGPContextRef c = m_context.get();
+        const SdkKeySet recipients = findKeys("bob@example.org");
+        const SdkKeySet signers = findKeys("alice@example.org");
+        SdkKeySet chosen;
         PGPUInt32 box = 0;
-        check(PGPRecipientDialog(c, recipients, 1, &chosen, PGPOUIParentWindowHandle(c, nullptr),
+        check(PGPRecipientDialog(c, recipients.get(), 1, out(chosen), PGPOUIParentWindowHandle(c, nullptr),
                                  PGPOUIDialogOptions(c, PGPOUICheckbox(c, 1, "PGP/MIME_RFC2015", "", 1, &box),
                                                      PGPOLastOption(c)),
                                  PGPOLastOption(c)) == kPGPError_NoErr,
               "recipient dialog");
         PGPKeyRef signer = nullptr;
-        char* passphrase = nullptr;
-        check(PGPSigningPassphraseDialog(c, signers, &signer, PGPOUIOutputPassphrase(c, &passphrase),
+        SdkPassphrase passphrase;
+        check(PGPSigningPassphraseDialog(c, signers.get(), &signer, PGPOUIOutputPassphrase(c, out(passphrase)),
                                          PGPOUIParentWindowHandle(c, nullptr), PGPOUIVerifyPassphrase(c, 1),
                                          PGPOLastOption(c)) == kPGPError_NoErr,
               "signing dialog");
-        void* out = nullptr;
+        SdkData output;
         PGPSize size = 0;
         check(PGPEncode(c, PGPOInputBuffer(c, text.data(), text.size()),
-                        PGPOAllocatedOutputBuffer(c, &out, 0x7fffffff, &size),
-                        PGPOVersionString(c, "-- \nTAVIK version 0.01.2\n"), PGPOEncryptToKeySet(c, chosen),
-                        PGPOSignWithKey(c, signer, PGPOPassphrase(c, passphrase), PGPOLastOption(c)),
+                        PGPOAllocatedOutputBuffer(c, out(output), 0x7fffffff, &size),
+                        PGPOVersionString(c, "-- \nTAVIK version 0.01.2\n"), PGPOEncryptToKeySet(c, chosen.get()),
+                        PGPOSignWithKey(c, signer, PGPOPassphrase(c, passphrase.get()), PGPOLastOption(c)),
                         PGPOArmorOutput(c, 1), PGPOLastOption(c)) == kPGPError_NoErr,
               "PGPEncode");
-        PGPFreeData(out);
-        PGPFreeData(passphrase);
-        PGPFreeKeySet(chosen);
-        PGPFreeKeySet(signers);
-        PGPFreeKeySet(recipients);
         return size;
     }
 
 private:
     static constexpr char kPassphrase[] = "bench passphrase";
 
-    PGPKeySetRef findKeys(const char* email) {
-        PGPKeySetRef rings = nullptr;
-        check(PGPOpenDefaultKeyRings(m_context, kPGPOpenKeyRingFlags_Mutable, &rings) == kPGPError_NoErr, "rings");
-        PGPFilterRef filter = nullptr;
-        check(PGPNewUserIDEmailFilter(m_context, email, kPGPMatchEqual, &filter) == kPGPError_NoErr, "filter");
-        PGPKeySetRef found = nullptr;
-        check(PGPFilterKeySet(rings, filter, &found) == kPGPError_NoErr, "filtered");
-        PGPFreeFilter(filter);
-        PGPFreeKeySet(rings);
+    // The 305 correspondents' public keys, made with librnp alone, as the folder's pubring.gpg.
+    void writeCorrespondents() {
+        bench::RnpFfi ffi;
+        check(rnp_ffi_create(out(ffi), "GPG", "GPG") == RNP_SUCCESS, "ffi");
+        for (int i = 0; i < 305; ++i) {
+            const std::string userId = "Correspondent " + std::to_string(i) + " <c" + std::to_string(i) + "@example.org>";
+            bench::RnpKey key;
+            check(rnp_generate_key_25519(ffi.get(), userId.c_str(), nullptr, out(key)) == RNP_SUCCESS, "generate");
+        }
+        bench::RnpOutput output;
+        check(rnp_output_to_path(out(output), (m_folder.path() / "pubring.gpg").c_str()) == RNP_SUCCESS, "pubring");
+        check(rnp_save_keys(ffi.get(), "GPG", output.get(), RNP_LOAD_SAVE_PUBLIC_KEYS) == RNP_SUCCESS, "save");
+    }
+
+    SdkKeySet findKeys(const char* email) {
+        SdkKeySet rings;
+        check(PGPOpenDefaultKeyRings(m_context.get(), kPGPOpenKeyRingFlags_Mutable, out(rings)) == kPGPError_NoErr,
+              "rings");
+        SdkFilter filter;
+        check(PGPNewUserIDEmailFilter(m_context.get(), email, kPGPMatchEqual, out(filter)) == kPGPError_NoErr, "filter");
+        SdkKeySet found;
+        check(PGPFilterKeySet(rings.get(), filter.get(), out(found)) == kPGPError_NoErr, "filtered");
         return found;
     }
 
-    fs::path m_folder;
-    PGPContextRef m_context = nullptr;
+    TemporaryFolder m_folder;
+    std::optional<SdkLibrary> m_sdk;
+    SdkContext m_context;
     std::shared_ptr<pgpsdk::BatchDialogs> m_dialogs;
 };
 
