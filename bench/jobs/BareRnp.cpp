@@ -18,12 +18,14 @@
 #include <stdexcept>
 #include <string>
 
-#include "HandleOwner.h"
+#include "OutParam.h"
 #include "engine/CompressionChoice.h"
+#include "engine/RnpHandles.h"
 
 namespace {
 
 using bench::out;
+using namespace pgpsdk::engine;
 
 struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -52,7 +54,7 @@ public:
         check(rnp_ffi_create(out(m_ffi), "GPG", "GPG"), "ffi");
         for (const auto& [file, flags] : {std::pair{"/pubring.gpg", RNP_LOAD_SAVE_PUBLIC_KEYS},
                                           std::pair{"/secring.gpg", RNP_LOAD_SAVE_SECRET_KEYS}}) {
-            bench::RnpInput input;
+            RnpInput input;
             check(rnp_input_from_path(out(input), (homedir + file).c_str()), homedir + file);
             check(rnp_load_keys(m_ffi.get(), "GPG", input.get(), flags), "keys of " + homedir + file);
         }
@@ -62,8 +64,8 @@ public:
     Session& operator=(const Session&) = delete;
 
     rnp_ffi_t ffi() const { return m_ffi.get(); }
-    bench::RnpKey key(const std::string& fingerprint) {
-        bench::RnpKey key;
+    RnpKey key(const std::string& fingerprint) {
+        RnpKey key;
         check(rnp_locate_key(m_ffi.get(), "fingerprint", fingerprint.c_str(), out(key)), "key " + fingerprint);
         if (key == nullptr) throw Failure("no key " + fingerprint);
         return key;
@@ -71,7 +73,7 @@ public:
 
 private:
     std::string m_passphrase;
-    bench::RnpFfi m_ffi;
+    RnpFfi m_ffi;
 };
 
 using Options = std::map<std::string, std::string>;
@@ -94,17 +96,17 @@ void run(const std::string& operation, const Options& options) {
     const std::string input = readFile(option(options, "in"));
     const std::string passphrase = readFile(option(options, "passphrase-file"));
     Session session(option(options, "homedir"), passphrase.substr(0, passphrase.find('\n')));
-    bench::RnpInput in;
-    bench::RnpOutput written;
+    RnpInput in;
+    RnpOutput written;
     check(rnp_input_from_memory(out(in), reinterpret_cast<const uint8_t*>(input.data()), input.size(), false), "input");
     check(rnp_output_to_path(out(written), option(options, "out").c_str()), "output");
     const auto hash = options.contains("hash") ? options.at("hash") : std::string("SHA512");
     if (operation == "sign-encrypt" || operation == "encrypt") {
-        bench::RnpEncrypt op;
+        RnpOpEncrypt op;
         check(rnp_op_encrypt_create(out(op), session.ffi(), in.get(), written.get()), "encrypt");
-        const bench::RnpKey recipient = session.key(option(options, "recipient"));
+        const RnpKey recipient = session.key(option(options, "recipient"));
         check(rnp_op_encrypt_add_recipient(op.get(), recipient.get()), "recipient");
-        bench::RnpKey signer;
+        RnpKey signer;
         if (operation == "sign-encrypt") {
             signer = session.key(option(options, "signer"));
             check(rnp_op_encrypt_add_signature(op.get(), signer.get(), nullptr), "signer");
@@ -115,15 +117,15 @@ void run(const std::string& operation, const Options& options) {
         check(rnp_op_encrypt_set_compression(op.get(), compression.algorithm, compression.level), "compression");
         check(rnp_op_encrypt_execute(op.get()), operation);
     } else if (operation == "sign") {
-        bench::RnpSign op;
+        RnpOpSign op;
         check(rnp_op_sign_detached_create(out(op), session.ffi(), in.get(), written.get()), "sign");
-        const bench::RnpKey signer = session.key(option(options, "signer"));
+        const RnpKey signer = session.key(option(options, "signer"));
         check(rnp_op_sign_add_signature(op.get(), signer.get(), nullptr), "signer");
         check(rnp_op_sign_set_hash(op.get(), hash.c_str()), "hash");
         check(rnp_op_sign_set_armor(op.get(), true), "armour");
         check(rnp_op_sign_execute(op.get()), "sign");
     } else if (operation == "decrypt") {
-        bench::RnpVerify op;
+        RnpOpVerify op;
         check(rnp_op_verify_create(out(op), session.ffi(), in.get(), written.get()), "decrypt");
         check(rnp_op_verify_execute(op.get()), "decrypt and verify");
     } else {

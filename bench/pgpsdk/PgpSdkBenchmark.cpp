@@ -16,7 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "HandleOwner.h"
+#include "OutParam.h"
+#include "engine/RnpHandles.h"
 #include "pgpsdk/BatchDialogs.h"
 #include "pgpsdk/KeyRing.h"
 #include "pgpsdk/PGPsdk.h"
@@ -27,12 +28,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using bench::out;
+using namespace pgpsdk::engine;
 
-using SdkContext = bench::HandleOwner<PGPContextRef, PGPFreeContext>;
-using SdkKeySet = bench::HandleOwner<PGPKeySetRef, PGPFreeKeySet>;
-using SdkFilter = bench::HandleOwner<PGPFilterRef, PGPFreeFilter>;
-using SdkData = bench::HandleOwner<void*, PGPFreeData>;
-using SdkPassphrase = bench::HandleOwner<char*, PGPFreeData>;
+using SdkContext = HandleOwner<PGPContextRef, PGPFreeContext>;
+using SdkKeySet = HandleOwner<PGPKeySetRef, PGPFreeKeySet>;
+using SdkFilter = HandleOwner<PGPFilterRef, PGPFreeFilter>;
+using SdkData = HandleOwner<void*, PGPFreeData>;
+using SdkPassphrase = HandleOwner<char*, PGPFreeData>;
 
 // Mail-like text: words of random letters, lines of about 70 characters.
 std::string mailText(std::size_t size) {
@@ -111,8 +113,8 @@ struct MemoryStreams {
         return {reinterpret_cast<const char*>(buffer), length};
     }
 
-    bench::RnpInput input;
-    bench::RnpOutput output;
+    RnpInput input;
+    RnpOutput output;
 };
 
 // A key ring folder with one unprotected key pair, so that no passphrase work is measured.
@@ -130,7 +132,7 @@ public:
         check(rnp_ffi_create(out(m_ffi), "GPG", "GPG") == RNP_SUCCESS, "ffi");
         for (const auto& [file, flags] : {std::pair{"pubring.gpg", RNP_LOAD_SAVE_PUBLIC_KEYS},
                                           std::pair{"secring.gpg", RNP_LOAD_SAVE_SECRET_KEYS}}) {
-            bench::RnpInput input;
+            RnpInput input;
             check(rnp_input_from_path(out(input), (m_folder.path() / file).c_str()) == RNP_SUCCESS, "ring file");
             check(rnp_load_keys(m_ffi.get(), "GPG", input.get(), flags) == RNP_SUCCESS, "load");
         }
@@ -163,7 +165,7 @@ public:
 
     std::string bareEncode(const std::string& text) {
         MemoryStreams streams(text);
-        bench::RnpEncrypt op;
+        RnpOpEncrypt op;
         check(rnp_op_encrypt_create(out(op), m_ffi.get(), streams.input.get(), streams.output.get()) == RNP_SUCCESS,
               "rnp encrypt");
         check(rnp_op_encrypt_add_recipient(op.get(), m_key.get()) == RNP_SUCCESS, "rnp recipient");
@@ -175,7 +177,7 @@ public:
 
     std::size_t bareDecode(const std::string& message) {
         MemoryStreams streams(message);
-        bench::RnpVerify op;
+        RnpOpVerify op;
         check(rnp_op_verify_create(out(op), m_ffi.get(), streams.input.get(), streams.output.get()) == RNP_SUCCESS,
               "rnp decrypt");
         check(rnp_op_verify_execute(op.get()) == RNP_SUCCESS, "rnp decrypt");
@@ -187,8 +189,8 @@ private:
     std::optional<SdkLibrary> m_sdk;
     SdkContext m_context;
     SdkKeySet m_keys;
-    bench::RnpFfi m_ffi;
-    bench::RnpKey m_key;
+    RnpFfi m_ffi;
+    RnpKey m_key;
 };
 
 Fixture& fixture() {
@@ -248,14 +250,14 @@ private:
 
     // The 305 correspondents' public keys, made with librnp alone, as the folder's pubring.gpg.
     void writeCorrespondents() {
-        bench::RnpFfi ffi;
+        RnpFfi ffi;
         check(rnp_ffi_create(out(ffi), "GPG", "GPG") == RNP_SUCCESS, "ffi");
         for (int i = 0; i < 305; ++i) {
             const std::string userId = "Correspondent " + std::to_string(i) + " <c" + std::to_string(i) + "@example.org>";
-            bench::RnpKey key;
+            RnpKey key;
             check(rnp_generate_key_25519(ffi.get(), userId.c_str(), nullptr, out(key)) == RNP_SUCCESS, "generate");
         }
-        bench::RnpOutput output;
+        RnpOutput output;
         check(rnp_output_to_path(out(output), (m_folder.path() / "pubring.gpg").c_str()) == RNP_SUCCESS, "pubring");
         check(rnp_save_keys(ffi.get(), "GPG", output.get(), RNP_LOAD_SAVE_PUBLIC_KEYS) == RNP_SUCCESS, "save");
     }
