@@ -164,9 +164,13 @@ std::string BkMail::ToString(std::string room) const {
 }
 
 bool BkMail::WritesAs(std::string_view text) const {
-    TextSink compare(text, TextSink::Compare{});
-    WriteTo(compare);
-    return compare.Matches();
+    std::size_t at = 0;
+    bool same = true;
+    ReadPieces([&](std::string_view piece) {
+        same = same && at <= text.size() && text.substr(at, piece.size()) == piece;
+        at += piece.size();
+    });
+    return same && at == text.size();
 }
 
 void BkMail::ReadPieces(const std::function<void(std::string_view)>& reader) const {
