@@ -137,7 +137,7 @@ void BkMail::Parse(std::string&& text, const std::string& parentBoundary) {
     Read(current, end, parentBoundary);
 }
 
-void BkMail::Parse(std::shared_ptr<const std::string> text, const std::string& parentBoundary) {
+void BkMail::Parse(SharedText text, const std::string& parentBoundary) {
     LineReader current(std::move(text));
     const LineReader end;
     Read(current, end, parentBoundary);

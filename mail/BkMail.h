@@ -36,7 +36,7 @@ public:
     void Parse(std::string&& text, const std::string& parentBoundary);
     // The same for a shared text, which the mail keeps ranges of: it must not change while the
     // mail holds them.
-    void Parse(std::shared_ptr<const std::string> text, const std::string& parentBoundary);
+    void Parse(SharedText text, const std::string& parentBoundary);
     virtual std::string ToString() const;
     // The same written into room's memory where it holds the text (a large text already faulted
     // in that its owner is done with), else into new room.

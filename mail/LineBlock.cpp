@@ -29,13 +29,13 @@ void LineBlock::Take(LineBlock& other) {
     m_list = std::move(other.m_list);
 }
 
-void LineBlock::Assign(std::shared_ptr<const std::string> text, std::size_t begin, std::size_t end, bool onlyCrLf) {
-    const std::string_view lines = std::string_view(*text).substr(begin, end - begin);
+void LineBlock::Assign(const SharedText& text, std::size_t begin, std::size_t end, bool onlyCrLf) {
+    const std::string_view lines = text.View().substr(begin, end - begin);
     LineBlock read(m_kind);
     read.m_hasItems = true;
     if (onlyCrLf) {
         read.m_text = lines;
-        read.m_shared = std::move(text);
+        read.m_shared = text;
     } else {
         read.m_own = std::make_unique<std::string>(WithCrLfLineEnds(lines));
         read.ShowOwn();
@@ -82,7 +82,7 @@ void LineBlock::Clear() {
 
 void LineBlock::Reset() {
     m_hasItems = false;
-    m_shared.reset();
+    m_shared = SharedText();
     m_own.reset();
     m_text = std::string_view();
 }
@@ -158,7 +158,7 @@ bool LineBlock::CanHold(std::string_view item) const {
 std::string& LineBlock::Own() {
     if (!m_own) {
         m_own = std::make_unique<std::string>(m_text);
-        m_shared.reset();
+        m_shared = SharedText();
     }
     return *m_own;
 }
