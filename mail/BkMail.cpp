@@ -185,6 +185,18 @@ std::string BkMail::HeaderText() const {
     return text;
 }
 
+void BkMail::ReleaseUnusedText() {
+    std::vector<LineBlock*> blocks;
+    std::vector<BkMail*> open{this};
+    while (!open.empty()) {
+        BkMail* mail = open.back();
+        open.pop_back();
+        blocks.insert(blocks.end(), {&mail->m_headers, &mail->m_bodyLines, &mail->m_epilogueLines});
+        for (BkMail* part = mail->FirstPart(); part != nullptr; part = part->NextPart()) open.push_back(part);
+    }
+    LineBlock::CopySmallRanges(blocks);
+}
+
 std::optional<std::string_view> BkMail::BodyRun() const {
     if (FirstPart() != nullptr) return std::nullopt;
     std::optional<std::string_view> run;

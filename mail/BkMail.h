@@ -73,6 +73,9 @@ public:
     virtual void PrependEpilogue(std::string text);
     virtual void AppendEpilogue(std::string text);
     virtual void ClearEpilogue();
+    // For a mail that parts were taken out of: where what the tree still holds of a text it was
+    // read from is a small share of it, that is copied, so that the text can go.
+    void ReleaseUnusedText();
     // The caller owns the result; null when the mail's text has no body after its header block.
     virtual BkMail* BodyAsMail() const;
     virtual Lines* Headers();

@@ -2,6 +2,7 @@
 #include "mail/LineBlock.h"
 
 #include <iterator>
+#include <map>
 #include <utility>
 
 #include "mail/LineEnds.h"
@@ -9,6 +10,8 @@
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
+// A text whose blocks hold at most this share of it is let go of.
+constexpr std::size_t kSmallShare = 4;
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
@@ -42,6 +45,17 @@ void LineBlock::Assign(const SharedText& text, std::size_t begin, std::size_t en
     }
     Clear();
     Append(std::move(read));
+}
+
+void LineBlock::CopySmallRanges(const std::vector<LineBlock*>& blocks) {
+    std::map<const void*, std::size_t> held;
+    for (const LineBlock* block : blocks)
+        if (block->m_shared) held[block->m_shared.Owner()] += block->m_text.size();
+    for (LineBlock* block : blocks) {
+        if (!block->m_shared || held[block->m_shared.Owner()] * kSmallShare > block->m_shared.Size()) continue;
+        block->Own();
+        block->ShowOwn();
+    }
 }
 
 LineBlock::Lines& LineBlock::List() {

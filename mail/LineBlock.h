@@ -35,6 +35,9 @@ public:
     // end ends one). onlyCrLf tells that every line break there is CR LF; otherwise the block keeps
     // a copy with CR LF breaks. A list stays a list and takes the items.
     void Assign(const SharedText& text, std::size_t begin, std::size_t end, bool onlyCrLf);
+    // Makes the blocks that hold ranges of a text hold copies of them instead, where together they
+    // hold at most a quarter of it: the rest of it is no longer read, and the text can go.
+    static void CopySmallRanges(const std::vector<LineBlock*>& blocks);
     // The items as a list, made when first asked for; the list stays and is the items from then on.
     Lines& List();
 

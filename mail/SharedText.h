@@ -21,6 +21,8 @@ public:
     std::string_view View() const { return m_text; }
     std::size_t Size() const { return m_text.size(); }
     explicit operator bool() const { return m_owner != nullptr; }
+    // What keeps the memory: texts with the same owner lie in the same memory.
+    const void* Owner() const { return m_owner.get(); }
 
 private:
     std::string_view m_text;
