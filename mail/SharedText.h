@@ -12,7 +12,8 @@ class SharedText {
 public:
     SharedText() = default;
     // Shares a string, which must not change while the text is held.
-    SharedText(std::shared_ptr<const std::string> text) : m_text(text ? std::string_view(*text) : std::string_view()), m_owner(std::move(text)) {}
+    SharedText(std::shared_ptr<const std::string> text)
+        : m_text(text ? std::string_view(*text) : std::string_view()), m_owner(std::move(text)) {}
     // Takes a string over.
     explicit SharedText(std::string&& text) : SharedText(std::make_shared<const std::string>(std::move(text))) {}
     // Text lies in memory that owner keeps and frees.
