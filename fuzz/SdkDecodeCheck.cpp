@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "EngineSession.h"
+#include "mail/SharedText.h"
 #include "reading/DecryptListener.h"
 
 namespace {
@@ -26,7 +27,12 @@ Outcome decode(Call call, const std::string& input) {
     DecryptListener listener;
     Outcome outcome;
     switch (call) {
-        case Call::ToText: outcome.decoded = engine.DecodeToText(session.context(), input, listener, outcome.output); break;
+        case Call::ToText: {
+            SharedText text;
+            outcome.decoded = engine.DecodeToText(session.context(), input, listener, text);
+            outcome.output = text.View();
+            break;
+        }
         case Call::Discard: outcome.decoded = engine.DecodeDiscard(session.context(), input, listener); break;
         case Call::Detached:
             outcome.decoded =

@@ -137,7 +137,7 @@ void BkMail::Parse(std::string&& text, const std::string& parentBoundary) {
     Read(current, end, parentBoundary);
 }
 
-void BkMail::Parse(std::shared_ptr<const std::string> text, const std::string& parentBoundary) {
+void BkMail::Parse(SharedText text, const std::string& parentBoundary) {
     LineReader current(std::move(text));
     const LineReader end;
     Read(current, end, parentBoundary);
@@ -183,6 +183,18 @@ std::string BkMail::HeaderText() const {
     TextSink write(text);
     WriteFields(write);
     return text;
+}
+
+void BkMail::ReleaseUnusedText() {
+    std::vector<LineBlock*> blocks;
+    std::vector<BkMail*> open{this};
+    while (!open.empty()) {
+        BkMail* mail = open.back();
+        open.pop_back();
+        blocks.insert(blocks.end(), {&mail->m_headers, &mail->m_bodyLines, &mail->m_epilogueLines});
+        for (BkMail* part = mail->FirstPart(); part != nullptr; part = part->NextPart()) open.push_back(part);
+    }
+    LineBlock::CopySmallRanges(blocks);
 }
 
 std::optional<std::string_view> BkMail::BodyRun() const {

@@ -36,7 +36,7 @@ public:
     void Parse(std::string&& text, const std::string& parentBoundary);
     // The same for a shared text, which the mail keeps ranges of: it must not change while the
     // mail holds them.
-    void Parse(std::shared_ptr<const std::string> text, const std::string& parentBoundary);
+    void Parse(SharedText text, const std::string& parentBoundary);
     virtual std::string ToString() const;
     // The same written into room's memory where it holds the text (a large text already faulted
     // in that its owner is done with), else into new room.
@@ -73,6 +73,9 @@ public:
     virtual void PrependEpilogue(std::string text);
     virtual void AppendEpilogue(std::string text);
     virtual void ClearEpilogue();
+    // For a mail that parts were taken out of: where what the tree still holds of a text it was
+    // read from is a small share of it, that is copied, so that the text can go.
+    void ReleaseUnusedText();
     // The caller owns the result; null when the mail's text has no body after its header block.
     virtual BkMail* BodyAsMail() const;
     virtual Lines* Headers();

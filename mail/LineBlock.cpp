@@ -2,6 +2,7 @@
 #include "mail/LineBlock.h"
 
 #include <iterator>
+#include <map>
 #include <utility>
 
 #include "mail/LineEnds.h"
@@ -9,6 +10,8 @@
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
+// A text whose blocks hold at most this share of it is let go of.
+constexpr std::size_t kSmallShare = 4;
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
@@ -29,19 +32,30 @@ void LineBlock::Take(LineBlock& other) {
     m_list = std::move(other.m_list);
 }
 
-void LineBlock::Assign(std::shared_ptr<const std::string> text, std::size_t begin, std::size_t end, bool onlyCrLf) {
-    const std::string_view lines = std::string_view(*text).substr(begin, end - begin);
+void LineBlock::Assign(const SharedText& text, std::size_t begin, std::size_t end, bool onlyCrLf) {
+    const std::string_view lines = text.View().substr(begin, end - begin);
     LineBlock read(m_kind);
     read.m_hasItems = true;
     if (onlyCrLf) {
         read.m_text = lines;
-        read.m_shared = std::move(text);
+        read.m_shared = text;
     } else {
         read.m_own = std::make_unique<std::string>(WithCrLfLineEnds(lines));
         read.ShowOwn();
     }
     Clear();
     Append(std::move(read));
+}
+
+void LineBlock::CopySmallRanges(const std::vector<LineBlock*>& blocks) {
+    std::map<const void*, std::size_t> held;
+    for (const LineBlock* block : blocks)
+        if (block->m_shared) held[block->m_shared.Owner()] += block->m_text.size();
+    for (LineBlock* block : blocks) {
+        if (!block->m_shared || held[block->m_shared.Owner()] * kSmallShare > block->m_shared.Size()) continue;
+        block->Own();
+        block->ShowOwn();
+    }
 }
 
 LineBlock::Lines& LineBlock::List() {
@@ -82,7 +96,7 @@ void LineBlock::Clear() {
 
 void LineBlock::Reset() {
     m_hasItems = false;
-    m_shared.reset();
+    m_shared = SharedText();
     m_own.reset();
     m_text = std::string_view();
 }
@@ -158,7 +172,7 @@ bool LineBlock::CanHold(std::string_view item) const {
 std::string& LineBlock::Own() {
     if (!m_own) {
         m_own = std::make_unique<std::string>(m_text);
-        m_shared.reset();
+        m_shared = SharedText();
     }
     return *m_own;
 }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "mail/SharedText.h"
+
 class LineBlock {
 public:
     using Lines = std::vector<std::string>;
@@ -32,7 +34,10 @@ public:
     // The items are the lines of text from begin to end (at least one line: begin starts a line,
     // end ends one). onlyCrLf tells that every line break there is CR LF; otherwise the block keeps
     // a copy with CR LF breaks. A list stays a list and takes the items.
-    void Assign(std::shared_ptr<const std::string> text, std::size_t begin, std::size_t end, bool onlyCrLf);
+    void Assign(const SharedText& text, std::size_t begin, std::size_t end, bool onlyCrLf);
+    // Makes the blocks that hold ranges of a text hold copies of them instead, where together they
+    // hold at most a quarter of it: the rest of it is no longer read, and the text can go.
+    static void CopySmallRanges(const std::vector<LineBlock*>& blocks);
     // The items as a list, made when first asked for; the list stays and is the items from then on.
     Lines& List();
 
@@ -81,7 +86,7 @@ private:
     // Whether the block holds an item: an empty text is one empty item or none.
     bool m_hasItems = false;
     // The text m_text lies in while it is a range of a mail text.
-    std::shared_ptr<const std::string> m_shared;
+    SharedText m_shared;
     // The block's own text, once it was changed or its line breaks were made CR LF.
     std::unique_ptr<std::string> m_own;
     std::string_view m_text;

@@ -31,16 +31,16 @@ LineReader::LineReader() {
 
 LineReader::LineReader(const std::string& text) : LineReader(copyOf(text)) {}
 
-LineReader::LineReader(std::string&& text) : LineReader(std::make_shared<const std::string>(std::move(text))) {}
+LineReader::LineReader(std::string&& text) : LineReader(SharedText(std::move(text))) {}
 
-LineReader::LineReader(std::shared_ptr<const std::string> text) : m_text(std::move(text)), m_breakPos(0) {
+LineReader::LineReader(SharedText text) : m_text(std::move(text)), m_breakPos(0) {
     m_line.reserve(kLineRoom);
     ++*this;
 }
 
 // Steps over the line break at m_breakPos (CR, LF or CR LF); no position when that ends the text.
 std::size_t LineReader::NextLineStart() {
-    const std::string& text = *m_text;
+    const std::string_view text = m_text.View();
     m_brokeBefore = false;
     std::size_t p = m_breakPos;
     if (p >= text.size()) return kNoPosition;
@@ -97,13 +97,13 @@ std::size_t LineReader::Offset() const {
 std::size_t LineReader::PreviousLineEnd() const {
     const std::size_t at = Offset();
     if (at == kNoPosition) return Size();
-    const std::string& text = *m_text;
+    const std::string_view text = m_text.View();
     return at >= 2 && text[at - 2] == '\r' && text[at - 1] == '\n' ? at - 2 : at - 1;
 }
 
 bool LineReader::BreakIsCrLf() const {
     if (m_breakPos == kNoPosition) return true;
-    const std::string& text = *m_text;
+    const std::string_view text = m_text.View();
     return text[m_breakPos] == '\r' && m_breakPos + 1 < text.size() && text[m_breakPos + 1] == '\n';
 }
 
@@ -120,7 +120,7 @@ bool LineReader::SkipToLineStartingWith(std::string_view prefix) {
             PassAll();
             return onlyCrLf;
         }
-        if (std::string_view(*m_text).substr(found).starts_with(prefix)) {
+        if (m_text.View().substr(found).starts_with(prefix)) {
             StandOn(found);
             return onlyCrLf;
         }
@@ -139,7 +139,7 @@ void LineReader::StandOn(std::size_t lineStart) {
 // The end, as advancing line by line reaches it: the last line (the final empty line when the text
 // ends with a break) stays the reader's line.
 void LineReader::PassAll() {
-    const std::string& text = *m_text;
+    const std::string_view text = m_text.View();
     std::size_t lastStart = text.size();
     if (!isBreak(text.back())) {
         lastStart = m_lineStart;
@@ -159,7 +159,7 @@ void LineReader::PassAll() {
 // The first CR or LF at or after from. Mail text is read at memory speed: sixteen characters are
 // compared with both at once where the processor can.
 std::size_t LineReader::NextBreakFrom(std::size_t from) const {
-    const char* text = m_text->data();
+    const char* text = m_text.View().data();
     const std::size_t size = Size();
     std::size_t i = from;
 #ifdef __SSE2__
@@ -186,7 +186,7 @@ std::size_t LineReader::NextBreakFrom(std::size_t from) const {
 // is alone. A CR before from belongs to the break before the current line, which was looked at
 // with the lines before.
 std::size_t LineReader::NextLineStartingWith(char first, std::size_t from, bool& onlyCrLf) const {
-    const char* text = m_text->data();
+    const char* text = m_text.View().data();
     const std::size_t size = Size();
     bool crBefore = false;
     bool lineStartsHere = from == m_lineStart;

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "mail/SharedText.h"
+
 class LineReader {
 public:
     using iterator_category = std::input_iterator_tag;
@@ -25,7 +27,7 @@ public:
     // Takes text over and stands on its first line.
     explicit LineReader(std::string&& text);
     // Shares text, which must not change while a reader or a mail read from it holds it.
-    explicit LineReader(std::shared_ptr<const std::string> text);
+    explicit LineReader(SharedText text);
     virtual ~LineReader() = default;
 
     // Copies share the text, which no reader changes.
@@ -37,7 +39,7 @@ public:
     const std::string* operator->() const { return &**this; }
     // The current line, read in place.
     std::string_view View() const {
-        return m_text ? std::string_view(*m_text).substr(m_viewStart, m_viewEnd - m_viewStart) : m_line;
+        return m_text ? m_text.View().substr(m_viewStart, m_viewEnd - m_viewStart) : m_line;
     }
     LineReader& operator++();
 
@@ -47,7 +49,7 @@ public:
     }
 
     // The reader's copy of the text, for a mail that keeps its lines as ranges of it.
-    const std::shared_ptr<const std::string>& Text() const { return m_text; }
+    const SharedText& Text() const { return m_text; }
     // Where the current line starts in Text(): its size on a final empty line, no position at the end.
     std::size_t Offset() const;
     // Where the line before the current one ends (the index of the break between them); the size
@@ -67,7 +69,7 @@ public:
 private:
     static constexpr std::size_t kLineRoom = 65540;
 
-    std::size_t Size() const { return m_text->size(); }
+    std::size_t Size() const { return m_text.Size(); }
     std::size_t NextLineStart();
     std::size_t NextBreakFrom(std::size_t from) const;
     std::size_t NextLineStartingWith(char first, std::size_t from, bool& onlyCrLf) const;
@@ -75,7 +77,7 @@ private:
     void PassAll();
     void ShowLine(std::size_t start, std::size_t end);
 
-    std::shared_ptr<const std::string> m_text;
+    SharedText m_text;
     mutable std::string m_line;
     // Whether m_line holds the current line yet.
     mutable bool m_lineBuilt = true;

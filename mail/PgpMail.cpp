@@ -94,6 +94,11 @@ bool PgpMail::HasEightBitParts() {
     return found;
 }
 
+void PgpMail::ReadSource(std::string source) {
+    m_source = std::make_shared<std::string>(std::move(source));
+    Parse(SharedText(std::shared_ptr<const std::string>(m_source)), "");
+}
+
 void PgpMail::SetText(std::string text) {
     m_text = std::move(text);
     m_textIsBody = false;
@@ -111,15 +116,24 @@ std::string PgpMail::Text() const {
 }
 
 std::string PgpMail::TakeWholeMail() {
-    // The text is no part of what is written: its room, already faulted in, takes the mail
-    // where it holds it. A text held as the body is no room of its own.
+    // The text is no part of what is written, nor the source once the mail holds nothing of it:
+    // the larger room, already faulted in, takes the mail where it holds it. A text held as the
+    // body is no room of its own.
     m_textIsBody = false;
-    std::string whole = ToString(TakeText());
+    std::string whole = ToString(TakeRoom());
     ClearHeaders();
     ClearBody();
     ClearEpilogue();
     SetFirstPart(nullptr);
     return whole;
+}
+
+// The larger room of the text and of the source, where the mail holds nothing of the source.
+std::string PgpMail::TakeRoom() {
+    std::string room = TakeText();
+    if (m_source.use_count() == 1 && m_source->capacity() > room.capacity()) room = std::move(*m_source);
+    m_source.reset();
+    return room;
 }
 
 std::string PgpMail::TakeText() {

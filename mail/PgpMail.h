@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "mail/BkMail.h"
@@ -25,6 +26,10 @@ public:
     virtual std::string Payload(HWND composer, bool mime);
     // Whether the mail or any of its parts declares the transfer encoding 8bit or binary.
     virtual bool HasEightBitParts();
+    // Reads the mail from its source, which it keeps: once the mail holds no range of it (a
+    // decryption took out the parts it was read for), the source's room, already faulted in,
+    // takes the whole mail as TakeWholeMail writes it.
+    void ReadSource(std::string source);
     // Takes text over: a caller done with it hands it in with std::move.
     virtual void SetText(std::string text);
     // The text is the mail's body as read (a mail of one text part shown as it is written): it
@@ -40,7 +45,9 @@ public:
 
 private:
     std::string MimeEntity(HWND composer);
+    std::string TakeRoom();
 
+    std::shared_ptr<std::string> m_source;
     std::string m_text;
     bool m_textIsBody = false;
 };

@@ -37,9 +37,12 @@ using b2mailbuf = basic_b2mailbuf<char>;
 using b2mailstream = basic_b2mailstream<char>;
 
 class BkMail;
+class PgpMail;
 
 // Reads the rest of the stream as one mail, as the istream reader of BkMail does (white space
 // skipped, the end state set, the fail state when nothing was read), but takes the host's text
 // over from the buffer instead of copying it, so that a large mail is read without a second
 // copy of its source.
 b2mailstream& operator>>(b2mailstream& in, BkMail& mail);
+// The same for the mail of a job, which keeps the text as its source (PgpMail::ReadSource).
+b2mailstream& operator>>(b2mailstream& in, PgpMail& mail);

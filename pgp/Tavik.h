@@ -19,6 +19,7 @@ class AddressList;
 class BkMail;
 class EventListener;
 class PgpMail;
+class SharedText;
 class SignatureListener;
 
 class Tavik {
@@ -54,8 +55,9 @@ public:
     virtual bool VerifyDetached(PGPContextRef context, const std::string& signedData, const std::string& signature,
                                 EventListener& listener);
     virtual bool DecodeDiscard(PGPContextRef context, const std::string& text, EventListener& listener);
+    // The decoded text is the SDK's output buffer, held in place.
     virtual bool DecodeToText(PGPContextRef context, std::string_view input, EventListener& listener,
-                              std::string& output);
+                              SharedText& output);
     // The report of a signature in a mail, and its message to PGP's log.
     virtual bool MakeSignatureReport(SignatureListener& listener, std::string& output);
     virtual void LogSignature(HWND window, PGPContextRef context, SignatureListener& listener,

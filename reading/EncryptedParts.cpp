@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "mail/BkMail.h"
+#include "mail/SharedText.h"
 #include "pgp/Tavik.h"
 #include "reading/AmbiguousStructure.h"
 #include "reading/DecryptListener.h"
@@ -23,7 +24,6 @@ constexpr char kArmour[] = "-----BEGIN PGP ";
 struct SdkDataFree {
     void operator()(void* data) const noexcept { ::PGPFreeData(data); }
 };
-using OutputBuffer = std::unique_ptr<void, SdkDataFree>;
 
 // The part as written, from its first "-----BEGIN PGP " on; empty when it has none. A body held
 // in place as one run of text is read there: only the part's header block is written out. The
@@ -50,13 +50,13 @@ bool Tavik::DecryptEncrypted(BkMail* part, HWND window, PGPContextRef context) {
     const std::string_view encryptedPart = ArmourOf(*second, written);
     if (encryptedPart.empty()) return false;
 
-    std::string output;
+    SharedText output;
     DecryptListener listener;
     listener.SetParentWindow(window);
     if (!DecodeToText(context, encryptedPart, listener, output)) return false;
 
     auto entity = std::make_unique<BkMail>();
-    if (ImitatesReport(output)) m_imitatedReport = true;
+    if (ImitatesReport(output.View())) m_imitatedReport = true;
     entity->Parse(std::move(output), "");
     // What the decryption brought to light is all the user reads when the encrypted part was.
     const bool wholeMail = CoversWholeMail(*part);
@@ -74,7 +74,7 @@ bool Tavik::DecryptEncrypted(BkMail* part, HWND window, PGPContextRef context) {
 }
 
 bool Tavik::DecodeToText(PGPContextRef context, std::string_view input, EventListener& listener,
-                         std::string& output) {
+                         SharedText& output) {
     const DefaultKeyRings keys(context);
     if (!keys.IsOpen()) return false;
     void* buffer = nullptr;
@@ -83,8 +83,12 @@ bool Tavik::DecodeToText(PGPContextRef context, std::string_view input, EventLis
         context, ::PGPOInputBuffer(context, input.data(), input.size()),
         ::PGPOAllocatedOutputBuffer(context, &buffer, 0x7fffffff, &length), ::PGPOKeySetRef(context, keys.Keys()),
         ListenerOption(context, listener), ::PGPOLastOption(context));
-    const OutputBuffer decodedText(buffer);
-    // The text ends at its first NUL byte.
-    if (decodedText) output.assign(static_cast<const char*>(buffer), ::strnlen(static_cast<const char*>(buffer), length));
+    // The SDK's buffer becomes the text as it is, read in place and wiped by the SDK when the
+    // last range of it goes. The text ends at its first NUL byte.
+    if (buffer) {
+        const std::shared_ptr<const void> owner(buffer, SdkDataFree());
+        const auto* text = static_cast<const char*>(buffer);
+        output = SharedText(owner, std::string_view(text, ::strnlen(text, length)));
+    }
     return decoded == kPGPError_NoErr;
 }

@@ -7,6 +7,7 @@
 #include "frame/HostBuffer.h"
 #include "frame/HostText.h"
 #include "mail/PgpMail.h"
+#include "mail/SharedText.h"
 #include "pgp/Tavik.h"
 #include "reading/DecryptListener.h"
 #include "reading/DefaultKeyRings.h"
@@ -70,9 +71,9 @@ bool Tavik::DecryptInline(HWND window, PGPContextRef context) {
         listener.SetParentWindow(window);
         switch (KindOf(block)) {
         case BlockKind::Encrypted: {
-            std::string output;
+            SharedText output;
             if (DecodeToText(context, block, listener, output)) {
-                result += output + "\r\n";
+                result.append(output.View()).append("\r\n");
                 decrypted = true;
             }
             break;

@@ -174,6 +174,9 @@ bool Tavik::DecryptParts(BkMail* mail, HWND window, PGPContextRef context) {
         BkMail* decrypted = DecryptNextPart(*this, *mail, window, context, decryptions);
         if (!decrypted) break;
         result = true;
+        // The encrypted message is out of the mail: the text it was read from goes with it where
+        // little else of that text is left.
+        mail->ReleaseUnusedText();
         ambiguous = ambiguous || HasAmbiguousStructure(*decrypted);
     }
     // Decryption comes before the other signatures, so that a signed mail that was encrypted as a

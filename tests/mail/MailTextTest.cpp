@@ -9,6 +9,7 @@
 #include <typeinfo>
 
 #include "mail/BkMail.h"
+#include "mail/SharedText.h"
 
 namespace {
 
@@ -231,6 +232,55 @@ TEST(WrittenIntoRoom, IsTheSameTextInTheRoomWhereItFits) {
         EXPECT_EQ(written, expected);
         if (row.inRoom) {
             EXPECT_EQ(written.data(), memory);
+        }
+    }
+}
+
+// A text held in memory of another owner is read in place, and freed by that owner once the
+// mail that read it is gone.
+TEST(SharedMailText, IsReadInPlaceAndFreedWithTheLastRangeOfIt) {
+    const std::string text = "Content-Type: text/plain\r\n\r\nline 1\r\nline 2\r\n";
+    auto* memory = new std::string(text);
+    int freed = 0;
+    {
+        BkMail mail;
+        const std::shared_ptr<const void> owner(memory, [&](const std::string* held) {
+            ++freed;
+            delete held;
+        });
+        mail.Parse(SharedText(owner, *memory), "");
+        EXPECT_EQ(mail.ToString(), text);
+        ASSERT_TRUE(mail.BodyRun().has_value());
+        EXPECT_EQ(mail.BodyRun()->data(), memory->data() + text.find("line 1"));
+    }
+    EXPECT_EQ(freed, 1);
+}
+
+// Once a large part is out of a mail, the mail lets go of the text it was read from by copying
+// the little it still holds of it; where it still holds much of it, it keeps reading it in place.
+TEST(SharedMailText, GoesWhenTheMailHoldsLittleOfIt) {
+    const std::string head = "From: a\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\npreamble\r\n";
+    const std::string small = "--b\r\nContent-Type: text/plain\r\n\r\nsmall\r\n";
+    const std::string large = "--b\r\nContent-Type: text/plain\r\n\r\n" + std::string(4000, 'x') + "\r\n";
+    const std::string text = head + small + large + "--b--\r\nepilogue\r\n";
+    for (const bool dropLarge : {true, false}) {
+        SCOPED_TRACE(dropLarge ? "large part dropped" : "large part kept");
+        auto shared = std::make_shared<const std::string>(text);
+        const std::weak_ptr<const std::string> watched = shared;
+        BkMail mail;
+        mail.Parse(std::move(shared), "");
+        BkMail* first = mail.FirstPart();
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(first->NextPart(), nullptr);
+        if (dropLarge) first->SetNextPart(nullptr);
+        const std::string before = mail.ToString();
+        mail.ReleaseUnusedText();
+        EXPECT_EQ(mail.ToString(), before);
+        EXPECT_EQ(watched.expired(), dropLarge);
+        if (!dropLarge) {
+            const std::optional<std::string_view> body = first->NextPart()->BodyRun();
+            ASSERT_TRUE(body.has_value());
+            EXPECT_EQ(body->data(), watched.lock()->data() + text.find(std::string(4000, 'x')));
         }
     }
 }

@@ -197,3 +197,30 @@ TEST(PgpMailParts, ArePgpMailsWithEmptyText) {
 }
 
 }  // namespace
+
+// The whole mail is written into the room of the source it was read from only where it holds
+// none of that source any more: never into text it is still reading.
+TEST(WholeMail, TakesTheSourcesRoomOnlyOnceTheMailHoldsNoneOfIt) {
+    const std::string large = std::string(4000, 'x');
+    const std::string source = "From: a\r\nContent-Type: multipart/mixed; boundary=\"m\"\r\n\r\n"
+                               "--m\r\nContent-Type: text/plain\r\n\r\ntext\r\n"
+                               "--m\r\nContent-Type: application/octet-stream\r\n\r\n" +
+                               large + "\r\n--m--\r\n";
+    for (const bool dropLarge : {true, false}) {
+        SCOPED_TRACE(dropLarge ? "large part dropped" : "large part kept");
+        std::string read = source;
+        const char* memory = read.data();
+        PgpMail mail;
+        mail.ReadSource(std::move(read));
+        EXPECT_EQ(mail.ToString(), source);
+        if (dropLarge) {
+            ASSERT_NE(mail.FirstPart(), nullptr);
+            mail.FirstPart()->SetNextPart(nullptr);
+            mail.ReleaseUnusedText();
+        }
+        const std::string expected = mail.ToString();
+        const std::string whole = mail.TakeWholeMail();
+        EXPECT_EQ(whole, expected);
+        EXPECT_EQ(whole.data() == memory, dropLarge);
+    }
+}
