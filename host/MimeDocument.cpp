@@ -91,6 +91,16 @@ std::string decodedContent(GMimeDataWrapper* content) {
     return text;
 }
 
+// Where the content begins after the first empty line, LF or CR LF; npos without one.
+std::size_t afterFirstEmptyLine(std::string_view source) {
+    for (std::size_t lf = source.find('\n'); lf != std::string_view::npos; lf = source.find('\n', lf + 1)) {
+        const std::string_view next = source.substr(lf + 1);
+        if (next.starts_with('\n')) return lf + 2;
+        if (next.starts_with("\r\n")) return lf + 3;
+    }
+    return std::string_view::npos;
+}
+
 GObjectPtr<GMimeDataWrapper> wrapperOf(std::string_view bytes) {
     GObjectPtr<GMimeStream> stream(::g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
     return GObjectPtr<GMimeDataWrapper>(
@@ -103,11 +113,44 @@ MimeDocument::MimeDocument(std::string_view source)
     : m_source(source), m_endsWithLineBreak(!source.empty() && source.back() == '\n') {
     initGMime();
     m_stream.reset(streamOver(source));
-    GObjectPtr<GMimeParser> parser(::g_mime_parser_new_with_stream(m_stream.get()));
-    ::g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
-    m_message.reset(::g_mime_parser_construct_message(parser.get(), nullptr));
+    m_message = parseSinglePartFromHead();
+    if (!m_message) m_message = parse(m_stream.get());
     if (!m_message) m_message.reset(::g_mime_message_new(FALSE));
     m_textPart = findTextPart();
+}
+
+GObjectPtr<GMimeMessage> MimeDocument::parse(GMimeStream* stream) {
+    GObjectPtr<GMimeParser> parser(::g_mime_parser_new_with_stream(stream));
+    ::g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
+    return GObjectPtr<GMimeMessage>(::g_mime_parser_construct_message(parser.get(), nullptr));
+}
+
+// The parser reads a single part's content only to find where it ends, which is the end of the
+// mail: for a large mail that is most of the work. So GMime reads the header block and just the
+// content's first byte; the rest of the source then becomes the content, as the parser would have
+// made it. Where the parser put that first byte shows that it ended the header block where the
+// first empty line is. Any other mail (a container, a header block the parser ends elsewhere, no
+// empty line, no content) is parsed whole.
+GObjectPtr<GMimeMessage> MimeDocument::parseSinglePartFromHead() const {
+    const std::size_t contentStart = afterFirstEmptyLine(m_source);
+    if (contentStart >= m_source.size() || !GMIME_IS_STREAM_FILE(m_stream.get())) return {};
+    GObjectPtr<GMimeStream> head(::g_mime_stream_substream(m_stream.get(), 0, static_cast<gint64>(contentStart) + 1));
+    GObjectPtr<GMimeMessage> message = parse(head.get());
+    GMimeObject* root = message ? ::g_mime_message_get_mime_part(message.get()) : nullptr;
+    if (root == nullptr || !GMIME_IS_PART(root)) return {};
+    GMimeDataWrapper* firstByte = ::g_mime_part_get_content(GMIME_PART(root));
+    GMimeStream* firstByteStream = firstByte ? ::g_mime_data_wrapper_get_stream(firstByte) : nullptr;
+    if (firstByteStream == nullptr || !GMIME_IS_STREAM_FILE(firstByteStream) ||
+        firstByteStream->bound_start != static_cast<gint64>(contentStart) ||
+        ::g_mime_stream_length(firstByteStream) != 1) {
+        return {};
+    }
+    GObjectPtr<GMimeStream> content(::g_mime_stream_substream(m_stream.get(), static_cast<gint64>(contentStart),
+                                                              static_cast<gint64>(m_source.size())));
+    GObjectPtr<GMimeDataWrapper> wrapper(
+        ::g_mime_data_wrapper_new_with_stream(content.get(), ::g_mime_data_wrapper_get_encoding(firstByte)));
+    ::g_mime_part_set_content(GMIME_PART(root), wrapper.get());
+    return message;
 }
 
 GMimePart* MimeDocument::findTextPart() const {

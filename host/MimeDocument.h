@@ -43,6 +43,8 @@ public:
     std::string toString() const;
 
 private:
+    static GObjectPtr<GMimeMessage> parse(GMimeStream* stream);
+    GObjectPtr<GMimeMessage> parseSinglePartFromHead() const;
     GMimePart* findTextPart() const;
 
     std::string_view m_source;
