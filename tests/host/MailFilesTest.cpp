@@ -29,6 +29,20 @@ TEST(MailFiles, ReadsAndWritesBytesExactly) {
     EXPECT_EQ(MailFiles::read(std::nullopt, in), bytes);
 }
 
+// An output file that is there already is written over: what is left is the new text alone,
+// whether the old one was longer or shorter, in the same file.
+TEST(MailFiles, AnOutputFileThereAlreadyHoldsTheNewTextAlone) {
+    const TempFolder folder;
+    const std::string path = (folder.path() / "out").string();
+    std::ostringstream unused;
+    std::istringstream noInput;
+    for (const std::string& text : {std::string(100000, 'a'), std::string("short\r\n"), std::string(), std::string(3000, 'b')}) {
+        MailFiles::write(path, unused, text);
+        EXPECT_EQ(MailFiles::read(path, noInput), text);
+        EXPECT_EQ(std::filesystem::file_size(path), text.size());
+    }
+}
+
 TEST(MailFiles, UnreadableInputAndUnwritableOutputAreUsageErrors) {
     const TempFolder folder;
     std::istringstream in;
@@ -36,6 +50,12 @@ TEST(MailFiles, UnreadableInputAndUnwritableOutputAreUsageErrors) {
     EXPECT_THROW(MailFiles::read((folder.path() / "missing").string(), in), UsageError);
     EXPECT_THROW(MailFiles::read(folder.path().string(), in), UsageError);
     EXPECT_THROW(MailFiles::write((folder.path() / "no" / "such").string(), out, "x"), UsageError);
+    try {
+        MailFiles::write(folder.path().string(), out, "x");
+        ADD_FAILURE() << "a folder was written";
+    } catch (const UsageError& error) {
+        EXPECT_EQ(std::string(error.what()), "cannot write " + folder.path().string() + ": Is a directory");
+    }
 }
 
 }  // namespace

@@ -172,6 +172,7 @@ std::string bytesOf(GMimeStream* memory) {
 }
 
 WholeReading readWhole(const std::string& mail) {
+    initGMime();
     GObjectPtr<GMimeStream> stream(::g_mime_stream_mem_new_with_buffer(mail.data(), mail.size()));
     GObjectPtr<GMimeParser> parser(::g_mime_parser_new_with_stream(stream.get()));
     ::g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
