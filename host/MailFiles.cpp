@@ -32,10 +32,14 @@ struct OpenFile {
 // In large blocks, straight into the text: a mail can be hundreds of MiB, and a character at a
 // time is slow. Room for size characters and the one block that finds the end keeps the text
 // from growing by copies. A failed read is left in the stream's state.
+//
+// The room goes on for half the size again: a job hands its result back in the mail's place (an
+// encrypted mail's armour is a third larger than the mail), and the host then writes it into the
+// memory the mail was read into instead of into fresh memory. Room never written takes no memory.
 std::string readAll(std::istream& in, std::size_t size) {
     constexpr std::size_t kBlock = 1 << 20;
     std::string text;
-    ReserveText(text, size + kBlock);
+    ReserveText(text, size + size / 2 + kBlock);
     try {
         while (in) {
             const std::size_t at = text.size();
