@@ -15,7 +15,9 @@ ComposerMessage::ComposerMessage(const TextConverters& converters, std::string s
 ComposerMessage::~ComposerMessage() = default;
 
 const MimeDocument& ComposerMessage::document() const {
-    if (!m_document) m_document = std::make_unique<const MimeDocument>(m_source);
+    if (!m_document) {
+        m_document = std::make_unique<const MimeDocument>(m_source, MimeDocument::Extent::AsFarAsTheText);
+    }
     return *m_document;
 }
 

@@ -281,6 +281,78 @@ TEST(MimeDocument, EveryCorpusMailReadsAsWhenGMimeParsesItWhole) {
     }
 }
 
+// A document read only as far as its text answers what a reader sees as one read whole.
+void expectTextAsWhenReadWhole(const std::string& mail, const std::string& name) {
+    const MimeDocument whole(mail);
+    const MimeDocument partly(mail, MimeDocument::Extent::AsFarAsTheText);
+    ASSERT_EQ(partly.hasText(), whole.hasText()) << name;
+    EXPECT_EQ(partly.charset(), whole.charset()) << name;
+    EXPECT_TRUE(partly.text().bytes == whole.text().bytes) << name;
+    const auto inSource = partly.textInSource();
+    const auto wholeInSource = whole.textInSource();
+    ASSERT_EQ(inSource.has_value(), wholeInSource.has_value()) << name;
+    if (inSource) {
+        EXPECT_EQ(inSource->data(), wholeInSource->data()) << name;
+        EXPECT_EQ(inSource->size(), wholeInSource->size()) << name;
+    }
+}
+
+std::string part(const std::string& fields, const std::string& content, const std::string& boundary = "b") {
+    return "--" + boundary + "\r\n" + fields + "\r\n" + content + "\r\n";
+}
+
+// The text part of a multipart mail is found in a beginning of the mail, which ends somewhere
+// after 4 KiB: here its fields, its content and the delimiter line after it each come to lie
+// across that end, in mails large enough to be read so.
+TEST(MimeDocument, AMultipartMailReadAsFarAsItsTextShowsWhatTheWholeMailShows) {
+    const std::string head = "From: a\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\npreamble\r\n";
+    const std::string html = part("Content-Type: text/html; charset=h\r\n", "<p>html</p>");
+    const std::string attached = part("Content-Type: text/plain; charset=a\r\nContent-Disposition: attachment\r\n", "attached");
+    const std::string text = part("Content-Type: text/plain; charset=\"shown\"\r\nContent-Transfer-Encoding: 8bit\r\n",
+                                  "the text\r\nof two lines");
+    const std::string qp = part("Content-Type: text/plain; charset=q\r\nContent-Transfer-Encoding: quoted-printable\r\n",
+                                "caf=E9 =\r\nsoft");
+    const std::string large = part("Content-Type: application/octet-stream\r\nContent-Transfer-Encoding: base64\r\n",
+                                   std::string(48 * 1024, 'A'));
+    for (std::size_t filler = 3900; filler <= 4200; ++filler) {
+        const std::string before = part("Content-Type: image/png\r\n", std::string(filler, 'x'));
+        const std::string cases[] = {
+            head + before + text + large + "--b--\r\n",
+            head + html + before + attached + text + large + "--b--\r\n",
+            head + before + qp + large + "--b--\r\n",
+            head + before + text + "--b--\r\n" + std::string(40 * 1024, 'e'),
+            head + before + html + large,
+            head + before + large + text,
+            head + before + "--b\r\nContent-Type: multipart/alternative; boundary=i\r\n\r\n" + part("Content-Type: text/html\r\n", "h", "i") +
+                part("Content-Type: text/plain; charset=inner\r\n", "inner text", "i") + "--i--\r\n" + large + "--b--\r\n",
+            head + before + "--b\r\nContent-Type: multipart/alternative; boundary=bb\r\n\r\n" +
+                part("Content-Type: text/plain; charset=inner\r\n", "inner text", "bb") + large + "--b--\r\n",
+        };
+        for (std::size_t i = 0; i < std::size(cases); ++i)
+            expectTextAsWhenReadWhole(cases[i], "case " + std::to_string(i) + ", filler " + std::to_string(filler));
+    }
+}
+
+TEST(MimeDocument, ADocumentReadAsFarAsItsTextIsNotWrittenAgain) {
+    const std::string mail = "Content-Type: multipart/mixed; boundary=b\r\n\r\n" +
+                             part("Content-Type: text/plain\r\n", "text") +
+                             part("Content-Type: image/png\r\n", std::string(64 * 1024, 'x')) + "--b--\r\n";
+    MimeDocument partly(mail, MimeDocument::Extent::AsFarAsTheText);
+    EXPECT_EQ(partly.text().bytes, "text");
+    EXPECT_THROW(partly.toString(), std::logic_error);
+    EXPECT_THROW(partly.setText("new"), std::logic_error);
+    EXPECT_THROW(partly.reencodeToSevenBit(), std::logic_error);
+    EXPECT_EQ(MimeDocument(mail).toString(), mail);
+}
+
+TEST(MimeDocument, EveryCorpusMailReadAsFarAsItsTextShowsWhatTheWholeMailShows) {
+    TAVIK_SKIP_WITHOUT_CORPUS();
+    for (const auto& name : testsupport::Corpus::mails()) {
+        std::ifstream file(testsupport::Corpus::folder() / name, std::ios::binary);
+        expectTextAsWhenReadWhole({std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()}, name);
+    }
+}
+
 TEST(MimeDocument, TextInSourceOfEveryCorpusMailIsTheDecodedText) {
     TAVIK_SKIP_WITHOUT_CORPUS();
     for (const auto& name : testsupport::Corpus::mails()) {
