@@ -1,5 +1,5 @@
-// A whole mail as GMime reads it, for the host's own MIME work: the text the user sees in a
-// message view or composer, replacing that text, and the 7-bit re-encoding before signing.
+// A mail as GMime reads it, for the host's own MIME work: the text the user sees in a message
+// view or composer, replacing that text, and the 7-bit re-encoding before signing.
 #pragma once
 
 #include <gmime/gmime.h>

@@ -256,6 +256,7 @@ TEST(MimeDocument, SinglePartMailsReadAsWhenGMimeParsesThemWhole) {
         {"base64", "Content-Type: text/plain\r\nContent-Transfer-Encoding: base64\r\n\r\naGVsbG8NCg==\r\n", {}},
         {"8bit, no line end", "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n\xc3\xa9", {}},
         {"NUL in content", std::string("Content-Type: text/plain\r\n\r\na\0b\r\n", 33), {}},
+        {"partial message", "Content-Type: message/partial; id=\"x\"; number=1; total=2\r\n\r\nContent-Type: text/plain\r\n\r\nx\r\n", {}},
         {"forwarded mail", "Content-Type: message/rfc822\r\n\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nx\r\n", {}},
         {"multipart", "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\nContent-Type: text/html; charset=a\r\n\r\n"
                       "h\r\n--b\r\nContent-Type: text/plain; charset=\"b\"\r\n\r\np\r\n--b--\r\n", "b"},
