@@ -77,28 +77,35 @@ void MailFiles::checkOutput(const std::optional<std::string>& path) {
     if (std::filesystem::is_directory(file, error)) throw UsageError("cannot write " + *path + ": it is a folder");
 }
 
-// An output file that is already there is written over in place and then cut to the text's size:
-// its pages in the page cache are written into, where emptying it first would give them all
-// back and take as many anew. Anything else (a new file, a pipe, a device) is written as it is.
+// An output file that is already there is written over in place and then cut to what was written,
+// also when writing fails part way (as a file emptied first would be left): its pages in the page
+// cache are written into, where emptying it first would give them all back and take as many anew.
+// Anything else (a new file, a pipe, a device) is written as it is.
 void MailFiles::write(const std::optional<std::string>& path, std::ostream& standardOutput, const std::string& text) {
     if (!path) {
         standardOutput.write(text.data(), static_cast<std::streamsize>(text.size()));
         standardOutput.flush();
         return;
     }
-    const auto fail = [&] { throw UsageError("cannot write " + *path + ": " + std::strerror(errno)); };
+    const auto fail = [&](int error) { throw UsageError("cannot write " + *path + ": " + std::strerror(error)); };
     OpenFile file(::open(path->c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
-    if (file.fd < 0) fail();
+    if (file.fd < 0) fail(errno);
+    struct stat opened {};
+    if (::fstat(file.fd, &opened) != 0) fail(errno);
+    const auto cutAt = [&](std::size_t size) {
+        return !S_ISREG(opened.st_mode) || ::ftruncate(file.fd, static_cast<off_t>(size)) == 0;
+    };
     for (std::size_t at = 0; at < text.size();) {
         const ssize_t wrote = ::write(file.fd, text.data() + at, text.size() - at);
         if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) fail();
+        if (wrote <= 0) {
+            const int error = wrote < 0 ? errno : ENOSPC;
+            cutAt(at);
+            fail(error);
+        }
         at += static_cast<std::size_t>(wrote);
     }
-    struct stat written {};
-    if (::fstat(file.fd, &written) != 0) fail();
-    if (S_ISREG(written.st_mode) && ::ftruncate(file.fd, static_cast<off_t>(text.size())) != 0) fail();
-    if (file.close() != 0) fail();
+    if (!cutAt(text.size()) || file.close() != 0) fail(errno);
 }
 
 }  // namespace b2host

@@ -1,6 +1,9 @@
 // A command's input and result files.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -41,6 +44,32 @@ TEST(MailFiles, AnOutputFileThereAlreadyHoldsTheNewTextAlone) {
         EXPECT_EQ(MailFiles::read(path, noInput), text);
         EXPECT_EQ(std::filesystem::file_size(path), text.size());
     }
+}
+
+// A write that fails part way (here at the process's limit on file sizes) leaves what was
+// written and nothing of the file before, as a file emptied first and then written would be.
+TEST(MailFiles, AnOutputThatFailsPartWayHoldsWhatWasWrittenAlone) {
+    const TempFolder folder;
+    const std::string path = (folder.path() / "out").string();
+    std::ostringstream unused;
+    MailFiles::write(path, unused, std::string(100000, 'a'));
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    rlimit small = limit;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string error;
+    try {
+        MailFiles::write(path, unused, std::string(10000, 'b'));
+    } catch (const UsageError& e) {
+        error = e.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_EQ(error, "cannot write " + path + ": " + std::strerror(EFBIG));
+    std::istringstream noInput;
+    EXPECT_EQ(MailFiles::read(path, noInput), std::string(4096, 'b'));
 }
 
 TEST(MailFiles, UnreadableInputAndUnwritableOutputAreUsageErrors) {
