@@ -15,7 +15,9 @@ ComposerMessage::ComposerMessage(const TextConverters& converters, std::string s
 ComposerMessage::~ComposerMessage() = default;
 
 const MimeDocument& ComposerMessage::document() const {
-    if (!m_document) m_document = std::make_unique<const MimeDocument>(m_source);
+    if (!m_document) {
+        m_document = std::make_unique<const MimeDocument>(m_source, MimeDocument::Extent::AsFarAsTheText);
+    }
     return *m_document;
 }
 
@@ -62,13 +64,26 @@ const char* ComposerMessage::text() {
     std::lock_guard lock(m_mutex);
     const auto inSource = document().textInSource();
     if (inSource && inSource->data() + inSource->size() == m_source.data() + m_source.size() &&
-        HasOnlyCrLfLineEnds(*inSource) && m_converters.readsAsAnsi(*inSource, document().charset())) {
+        showsAsItLies(*inSource, document().charset())) {
         HeldText::release(m_shownText);
         return inSource->data();
     }
     MimeDocument::Text shown = document().text();
     m_shownText = m_converters.toAnsiLossy(std::move(shown.bytes), shown.charset);
     return m_shownText.c_str();
+}
+
+// Both looks go over the text a stretch at a time, each stretch ending with a line end (so a CR LF
+// is never split): a large text is then read from memory once, not once for each look.
+bool ComposerMessage::showsAsItLies(std::string_view text, const std::string& charset) const {
+    constexpr std::size_t kStretch = 64 * 1024;
+    do {
+        const std::size_t lf = text.size() > kStretch ? text.find('\n', kStretch) : std::string_view::npos;
+        const std::string_view stretch = text.substr(0, lf == std::string_view::npos ? text.size() : lf + 1);
+        if (!HasOnlyCrLfLineEnds(stretch) || !m_converters.readsAsAnsi(stretch, charset)) return false;
+        text.remove_prefix(stretch.size());
+    } while (!text.empty());
+    return true;
 }
 
 // The document that changes is one of its own: the shared one stays as the source reads.

@@ -37,9 +37,12 @@ public:
     bool reencodeToSevenBit();
 
 private:
-    // The source as GMime reads it, parsed once for the charset and the text the plug-in asks for
-    // one after the other. It reads the source in place, so it goes before the source changes.
+    // The source as GMime reads it as far as its text, parsed once for the charset and the text the
+    // plug-in asks for one after the other. It reads the source in place, so it goes before the
+    // source changes.
     const MimeDocument& document() const;
+    // Whether text is shown just as it lies: only CR LF line ends, and read as the ANSI code page.
+    bool showsAsItLies(std::string_view text, const std::string& charset) const;
     // What was made of the old source goes with it.
     void replaceSource(std::string source);
     void forgetDocument();

@@ -43,7 +43,9 @@ bool MailStore::readDocument(std::string_view id, const std::function<void(const
     const auto it = m_sources.find(id);
     if (it == m_sources.end()) return false;
     auto& document = m_documents[it->first];
-    if (!document) document = std::make_unique<const MimeDocument>(it->second);
+    if (!document) {
+        document = std::make_unique<const MimeDocument>(it->second, MimeDocument::Extent::AsFarAsTheText);
+    }
     read(*document);
     return true;
 }

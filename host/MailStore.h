@@ -32,9 +32,10 @@ public:
     std::optional<std::string> sourceCopy(std::string_view id) const;
     // The source moved out, the mail left empty: for a caller done with it.
     std::optional<std::string> takeSource(std::string_view id);
-    // Runs read on the message's source as GMime reads it, parsed once for as long as that source
-    // stays (the charset and the text the plug-in asks for one after the other); false, without
-    // running it, for an unknown id. Other calls of the store wait while read runs.
+    // Runs read on the message's source as GMime reads it as far as its text, parsed once for as
+    // long as that source stays (the charset and the text the plug-in asks for one after the
+    // other); false, without running it, for an unknown id. Other calls of the store wait while
+    // read runs.
     bool readDocument(std::string_view id, const std::function<void(const MimeDocument&)>& read) const;
     // false for an unknown id: only the host makes messages. source may lie in the old source.
     bool setSource(std::string_view id, std::string_view source);

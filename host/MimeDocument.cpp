@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 #include "mail/AsciiCase.h"
 #include "mail/LineEnds.h"
@@ -53,6 +54,12 @@ bool isAttachment(GMimeObject* object) {
     return disposition != nullptr && ::g_mime_content_disposition_is_attachment(disposition);
 }
 
+// A text/plain part that is no attachment: the first one is the text a reader sees.
+bool isShownFirst(GMimeObject* object) {
+    GMimeContentType* type = ::g_mime_object_get_content_type(object);
+    return type != nullptr && ::g_mime_content_type_is_type(type, "text", "plain") && !isAttachment(object);
+}
+
 // A stream that reads source where it lies: GMime's memory stream would first copy it whole.
 GMimeStream* streamOver(std::string_view source) {
     FILE* file = source.empty() ? nullptr : ::fmemopen(const_cast<char*>(source.data()), source.size(), "r");
@@ -91,6 +98,16 @@ std::string decodedContent(GMimeDataWrapper* content) {
     return text;
 }
 
+// Where the content begins after the first empty line, LF or CR LF; npos without one.
+std::size_t afterFirstEmptyLine(std::string_view source) {
+    for (std::size_t lf = source.find('\n'); lf != std::string_view::npos; lf = source.find('\n', lf + 1)) {
+        const std::string_view next = source.substr(lf + 1);
+        if (next.starts_with('\n')) return lf + 2;
+        if (next.starts_with("\r\n")) return lf + 3;
+    }
+    return std::string_view::npos;
+}
+
 GObjectPtr<GMimeDataWrapper> wrapperOf(std::string_view bytes) {
     GObjectPtr<GMimeStream> stream(::g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
     return GObjectPtr<GMimeDataWrapper>(
@@ -99,19 +116,96 @@ GObjectPtr<GMimeDataWrapper> wrapperOf(std::string_view bytes) {
 
 }  // namespace
 
-MimeDocument::MimeDocument(std::string_view source)
+MimeDocument::MimeDocument(std::string_view source, Extent extent)
     : m_source(source), m_endsWithLineBreak(!source.empty() && source.back() == '\n') {
     initGMime();
     m_stream.reset(streamOver(source));
-    GObjectPtr<GMimeParser> parser(::g_mime_parser_new_with_stream(m_stream.get()));
-    ::g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
-    m_message.reset(::g_mime_parser_construct_message(parser.get(), nullptr));
+    m_message = parseSinglePartFromHead();
+    if (!m_message && extent == Extent::AsFarAsTheText) {
+        m_message = parseAsFarAsTheText();
+        m_whole = !m_message;
+    }
+    if (!m_message) m_message = parse(m_stream.get());
     if (!m_message) m_message.reset(::g_mime_message_new(FALSE));
-    m_textPart = findTextPart();
+    m_textPart = textPartOf(m_message.get());
 }
 
-GMimePart* MimeDocument::findTextPart() const {
-    GMimeObject* root = ::g_mime_message_get_mime_part(m_message.get());
+GObjectPtr<GMimeMessage> MimeDocument::parse(GMimeStream* stream) {
+    GObjectPtr<GMimeParser> parser(::g_mime_parser_new_with_stream(stream));
+    ::g_mime_parser_set_format(parser.get(), GMIME_FORMAT_MESSAGE);
+    return GObjectPtr<GMimeMessage>(::g_mime_parser_construct_message(parser.get(), nullptr));
+}
+
+// The parser reads a single part's content only to find where it ends, which is the end of the
+// mail: for a large mail that is most of the work. So GMime reads the header block and just the
+// content's first byte; the rest of the source then becomes the content, as the parser would have
+// made it. Where the parser put that first byte shows that it ended the header block where the
+// first empty line is. Any other mail (a container, a header block the parser ends elsewhere, no
+// empty line, no content) is parsed whole.
+GObjectPtr<GMimeMessage> MimeDocument::parseSinglePartFromHead() const {
+    const std::size_t contentStart = afterFirstEmptyLine(m_source);
+    if (contentStart >= m_source.size() || !GMIME_IS_STREAM_FILE(m_stream.get())) return {};
+    GObjectPtr<GMimeStream> head(::g_mime_stream_substream(m_stream.get(), 0, static_cast<gint64>(contentStart) + 1));
+    GObjectPtr<GMimeMessage> message = parse(head.get());
+    GMimeObject* root = message ? ::g_mime_message_get_mime_part(message.get()) : nullptr;
+    if (root == nullptr || !GMIME_IS_PART(root)) return {};
+    GMimeDataWrapper* firstByte = ::g_mime_part_get_content(GMIME_PART(root));
+    GMimeStream* firstByteStream = firstByte ? ::g_mime_data_wrapper_get_stream(firstByte) : nullptr;
+    if (firstByteStream == nullptr || !GMIME_IS_STREAM_FILE(firstByteStream) ||
+        firstByteStream->bound_start != static_cast<gint64>(contentStart) ||
+        ::g_mime_stream_length(firstByteStream) != 1) {
+        return {};
+    }
+    GObjectPtr<GMimeStream> content(::g_mime_stream_substream(m_stream.get(), static_cast<gint64>(contentStart),
+                                                              static_cast<gint64>(m_source.size())));
+    GObjectPtr<GMimeDataWrapper> wrapper(
+        ::g_mime_data_wrapper_new_with_stream(content.get(), ::g_mime_data_wrapper_get_encoding(firstByte)));
+    ::g_mime_part_set_content(GMIME_PART(root), wrapper.get());
+    return message;
+}
+
+// A reader of a multipart mail needs it only as far as the part it shows, often its first, where
+// the parser would go on through every attachment. So GMime reads beginnings of the mail, each
+// ending with a line and eight times the last, until one holds a text/plain part, no attachment,
+// closed by a delimiter line inside it: the parts before it and it read there as in the whole mail,
+// line for line, and it is the one the whole mail shows. Beginnings go up to an eighth of the mail,
+// so a mail read whole after all is read at most a seventh more.
+GObjectPtr<GMimeMessage> MimeDocument::parseAsFarAsTheText() const {
+    if (!GMIME_IS_STREAM_FILE(m_stream.get())) return {};
+    for (std::size_t length = 4096; length <= m_source.size() / 8; length *= 8) {
+        const std::size_t lineEnd = m_source.find('\n', length);
+        if (lineEnd == std::string_view::npos) return {};
+        const std::size_t cut = lineEnd + 1;
+        GObjectPtr<GMimeStream> beginning(::g_mime_stream_substream(m_stream.get(), 0, static_cast<gint64>(cut)));
+        GObjectPtr<GMimeMessage> message = parse(beginning.get());
+        GMimeObject* root = message ? ::g_mime_message_get_mime_part(message.get()) : nullptr;
+        if (root == nullptr || !GMIME_IS_MULTIPART(root)) return {};
+        GMimePart* text = textPartOf(message.get());
+        if (text != nullptr && isShownFirst(GMIME_OBJECT(text)) && closedWithin(text, cut)) return message;
+    }
+    return {};
+}
+
+// Its content ends before the end of what was read, where a delimiter line follows.
+bool MimeDocument::closedWithin(GMimePart* part, std::size_t length) const {
+    GMimeDataWrapper* content = ::g_mime_part_get_content(part);
+    GMimeStream* stream = content ? ::g_mime_data_wrapper_get_stream(content) : nullptr;
+    if (stream == nullptr || !GMIME_IS_STREAM_FILE(stream) || stream->bound_end < 0 ||
+        stream->bound_end >= static_cast<gint64>(length)) {
+        return false;
+    }
+    std::string_view after = m_source.substr(0, length).substr(static_cast<std::size_t>(stream->bound_end));
+    if (after.starts_with("\r\n")) after.remove_prefix(2);
+    else if (after.starts_with('\n')) after.remove_prefix(1);
+    return after.starts_with("--");
+}
+
+void MimeDocument::requireWhole() const {
+    if (!m_whole) throw std::logic_error("the mail was read only as far as its text");
+}
+
+GMimePart* MimeDocument::textPartOf(GMimeMessage* message) {
+    GMimeObject* root = ::g_mime_message_get_mime_part(message);
     if (root == nullptr) return nullptr;
     if (GMIME_IS_PART(root)) return isTextType(root) ? GMIME_PART(root) : nullptr;
     GMimePartIterPtr iter(::g_mime_part_iter_new(root));
@@ -119,8 +213,7 @@ GMimePart* MimeDocument::findTextPart() const {
     do {
         GMimeObject* object = ::g_mime_part_iter_get_current(iter.get());
         if (object == nullptr || !GMIME_IS_PART(object) || !isTextType(object)) continue;
-        GMimeContentType* type = ::g_mime_object_get_content_type(object);
-        if (::g_mime_content_type_is_type(type, "text", "plain") && !isAttachment(object)) return GMIME_PART(object);
+        if (isShownFirst(object)) return GMIME_PART(object);
         if (firstText == nullptr) firstText = GMIME_PART(object);
     } while (::g_mime_part_iter_next(iter.get()));
     return firstText;
@@ -162,6 +255,7 @@ std::string MimeDocument::charset() const {
 }
 
 void MimeDocument::setText(std::string_view bytes) {
+    requireWhole();
     const std::string content = withLf(bytes);
     if (m_textPart == nullptr) {
         GObjectPtr<GMimeTextPart> part(::g_mime_text_part_new_with_subtype("plain"));
@@ -177,6 +271,7 @@ void MimeDocument::setText(std::string_view bytes) {
 }
 
 bool MimeDocument::reencodeToSevenBit() {
+    requireWhole();
     GMimePartIterPtr iter(::g_mime_part_iter_new(GMIME_OBJECT(m_message.get())));
     bool changed = false;
     auto reencode = [&](GMimeObject* object) {
@@ -199,6 +294,7 @@ bool MimeDocument::reencodeToSevenBit() {
 }
 
 std::string MimeDocument::toString() const {
+    requireWhole();
     GMimeFormatOptions* options = ::g_mime_format_options_new();
     ::g_mime_format_options_set_newline_format(options, GMIME_NEWLINE_FORMAT_DOS);
     GObjectPtr<GMimeStream> stream(::g_mime_stream_mem_new());

@@ -4,6 +4,7 @@
 
 #include "ComposerMessage.h"
 #include "TextConverters.h"
+#include "mail/LineEnds.h"
 
 namespace b2host {
 namespace {
@@ -36,6 +37,31 @@ TEST(ComposerMessage, TextThatIsChangedToBeShownIsItsOwnCopy) {
         const char* shown = message.text();
         EXPECT_STREQ(shown, c.shown.c_str()) << c.mail;
         EXPECT_TRUE(shown < message.source() || shown > message.source() + source.size()) << c.mail;
+    }
+}
+
+// A large text is looked at in stretches: a lone line end or a byte outside ASCII anywhere, also
+// where one stretch ends and the next begins, still makes it a copy, shown as the text reads.
+TEST(ComposerMessage, ALargeTextWithOneByteToChangeAnywhereIsItsOwnCopy) {
+    const TextConverters converters("CP1252");
+    const std::string head = "Content-Type: text/plain; charset=us-ascii\r\n\r\n";
+    std::string lines;
+    while (lines.size() < 300 * 1024) lines += "line of text, ending as mail lines end\r\n";
+    ComposerMessage clean(converters, head + lines);
+    EXPECT_EQ(clean.text(), clean.source() + head.size());
+    for (std::size_t stretchEnd = 64 * 1024; stretchEnd < lines.size(); stretchEnd += 64 * 1024) {
+        const std::size_t lineEnd = lines.find("\r\n", stretchEnd);
+        for (std::size_t at = lineEnd - 2; at <= lineEnd + 3; ++at) {
+            for (const char fault : {'\n', '\r', '\x80'}) {
+                if (lines[at] == fault) continue;
+                std::string text = lines;
+                text[at] = fault;
+                ComposerMessage message(converters, head + text);
+                const char* shown = message.text();
+                EXPECT_NE(shown, message.source() + head.size()) << at << " " << int(fault);
+                EXPECT_TRUE(shown == converters.toAnsiLossy(WithCrLfLineEnds(text), "us-ascii")) << at << " " << int(fault);
+            }
+        }
     }
 }
 

@@ -1,6 +1,9 @@
 // A command's input and result files.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -29,6 +32,46 @@ TEST(MailFiles, ReadsAndWritesBytesExactly) {
     EXPECT_EQ(MailFiles::read(std::nullopt, in), bytes);
 }
 
+// An output file that is there already is written over: what is left is the new text alone,
+// whether the old one was longer or shorter, in the same file.
+TEST(MailFiles, AnOutputFileThereAlreadyHoldsTheNewTextAlone) {
+    const TempFolder folder;
+    const std::string path = (folder.path() / "out").string();
+    std::ostringstream unused;
+    std::istringstream noInput;
+    for (const std::string& text : {std::string(100000, 'a'), std::string("short\r\n"), std::string(), std::string(3000, 'b')}) {
+        MailFiles::write(path, unused, text);
+        EXPECT_EQ(MailFiles::read(path, noInput), text);
+        EXPECT_EQ(std::filesystem::file_size(path), text.size());
+    }
+}
+
+// A write that fails part way (here at the process's limit on file sizes) leaves what was
+// written and nothing of the file before, as a file emptied first and then written would be.
+TEST(MailFiles, AnOutputThatFailsPartWayHoldsWhatWasWrittenAlone) {
+    const TempFolder folder;
+    const std::string path = (folder.path() / "out").string();
+    std::ostringstream unused;
+    MailFiles::write(path, unused, std::string(100000, 'a'));
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    rlimit small = limit;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string error;
+    try {
+        MailFiles::write(path, unused, std::string(10000, 'b'));
+    } catch (const UsageError& e) {
+        error = e.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_EQ(error, "cannot write " + path + ": " + std::strerror(EFBIG));
+    std::istringstream noInput;
+    EXPECT_EQ(MailFiles::read(path, noInput), std::string(4096, 'b'));
+}
+
 TEST(MailFiles, UnreadableInputAndUnwritableOutputAreUsageErrors) {
     const TempFolder folder;
     std::istringstream in;
@@ -36,6 +79,12 @@ TEST(MailFiles, UnreadableInputAndUnwritableOutputAreUsageErrors) {
     EXPECT_THROW(MailFiles::read((folder.path() / "missing").string(), in), UsageError);
     EXPECT_THROW(MailFiles::read(folder.path().string(), in), UsageError);
     EXPECT_THROW(MailFiles::write((folder.path() / "no" / "such").string(), out, "x"), UsageError);
+    try {
+        MailFiles::write(folder.path().string(), out, "x");
+        ADD_FAILURE() << "a folder was written";
+    } catch (const UsageError& error) {
+        EXPECT_EQ(std::string(error.what()), "cannot write " + folder.path().string() + ": Is a directory");
+    }
 }
 
 }  // namespace
