@@ -46,8 +46,8 @@ TEST(MailFiles, AnOutputFileThereAlreadyHoldsTheNewTextAlone) {
     }
 }
 
-// A write that fails part way (here at the process's limit on file sizes) leaves what was
-// written and nothing of the file before, as a file emptied first and then written would be.
+// A write that fails part way (here at the process's limit on file sizes) is an error naming the
+// file, and leaves what was written and nothing of the file before.
 TEST(MailFiles, AnOutputThatFailsPartWayHoldsWhatWasWrittenAlone) {
     const TempFolder folder;
     const std::string path = (folder.path() / "out").string();
