@@ -14,12 +14,16 @@ public:
 
     bool Empty() const { return !m_data || m_size == 0; }
     // The output as text of the length the SDK reported, taken: the SDK's buffer is freed as
-    // soon as the text is copied out of it.
-    std::string TakeText() {
-        std::string text = m_data ? std::string(static_cast<const char*>(m_data.Get()), m_size) : "";
+    // soon as the text is copied out of it. The text is written into room's memory where it
+    // fits (a large text already faulted in that its owner is done with), else into new memory.
+    std::string TakeText(std::string room = std::string()) {
+        if (m_data)
+            room.assign(static_cast<const char*>(m_data.Get()), m_size);
+        else
+            room.clear();
         m_data = {};
         m_size = 0;
-        return text;
+        return room;
     }
 
 private:

@@ -2,6 +2,7 @@
 // finds the keys of the mail's addresses, lets the user choose in the SDK's dialogs, encodes the
 // data of the mail and, only once every SDK call has succeeded, leaves the result in the mail:
 // the PGP/MIME structure, or the armoured text in place of the mail's text.
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -98,31 +99,43 @@ bool Encode(PGPContextRef context, const OptionListHandle& options, const SdkOut
     return Ok(PGPEncode(context, options.Get(), PGPOLastOption(context))) && !output.Empty();
 }
 
-// Encrypts the mail's data to the recipients, signed when a signer is given. The data goes as
-// soon as the encode is done with it, before its output is taken.
-bool EncryptData(PgpMail& mail, bool pgpMime, HWND window, PGPContextRef context, const std::string& version,
-                 PGPKeySetRef recipients, const Signer* signer, SdkOutput& output) {
-    const std::string data = mail.Payload(window, pgpMime);
-    if (data.empty()) return false;
+// Room for the armoured message of size bytes of data: the packets add little to the data
+// (and compression takes away), armour four characters for three bytes and a line break for every
+// 76, and its header and footer a few lines. Room never written takes no memory.
+std::size_t ArmouredRoom(std::size_t size) {
+    const std::size_t packets = size + size / 64 + 4096;
+    return packets / 3 * 4 + packets / 32 + 4096;
+}
+
+// Encrypts the mail's data to the recipients, signed when a signer is given, and gives the
+// armoured message. The data's room, already faulted in, holds the message once the encode is
+// done with the data: a large mail's message then takes no fresh memory. Empty on failure.
+std::string EncryptData(PgpMail& mail, bool pgpMime, HWND window, PGPContextRef context, const std::string& version,
+                        PGPKeySetRef recipients, const Signer* signer) {
+    std::string data = mail.Payload(window, pgpMime, ArmouredRoom);
+    if (data.empty()) return data;
+    SdkOutput output;
     OptionListHandle options;
-    return StartEncode(context, data, output, version, options) &&
-           Ok(PGPAppendOptionList(options.Get(), PGPOEncryptToKeySet(context, recipients), PGPOLastOption(context))) &&
-           (signer == nullptr ||
-            Ok(PGPAppendOptionList(options.Get(), SignWith(context, *signer), PGPOLastOption(context)))) &&
-           Ok(PGPAppendOptionList(options.Get(), PGPOArmorOutput(context, TRUE), PGPOLastOption(context))) &&
-           Encode(context, options, output);
+    const bool encoded =
+        StartEncode(context, data, output, version, options) &&
+        Ok(PGPAppendOptionList(options.Get(), PGPOEncryptToKeySet(context, recipients), PGPOLastOption(context))) &&
+        (signer == nullptr ||
+         Ok(PGPAppendOptionList(options.Get(), SignWith(context, *signer), PGPOLastOption(context)))) &&
+        Ok(PGPAppendOptionList(options.Get(), PGPOArmorOutput(context, TRUE), PGPOLastOption(context))) &&
+        Encode(context, options, output);
+    return encoded ? output.TakeText(std::move(data)) : std::string();
 }
 
 // Encrypts the mail's data and leaves the result in the mail: multipart/encrypted, or the
 // armoured text in place of the mail's text.
 bool EncryptInto(PgpMail& mail, bool pgpMime, HWND window, PGPContextRef context, const std::string& version,
                  PGPKeySetRef recipients, const Signer* signer) {
-    SdkOutput output;
-    if (!EncryptData(mail, pgpMime, window, context, version, recipients, signer, output)) return false;
+    std::string armoured = EncryptData(mail, pgpMime, window, context, version, recipients, signer);
+    if (armoured.empty()) return false;
     if (pgpMime)
-        PgpMimeResult::MakeEncrypted(mail, output.TakeText());
+        PgpMimeResult::MakeEncrypted(mail, std::move(armoured));
     else
-        mail.SetText(output.TakeText());
+        mail.SetText(std::move(armoured));
     return true;
 }
 

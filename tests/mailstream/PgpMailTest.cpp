@@ -86,6 +86,41 @@ TEST_F(Payload, EightBitAttachmentIsTakenFromTheReencodedComposer) {
     EXPECT_EQ(m_mail.ToString(), mixedWithAttachment("8bit"));
 }
 
+// Room asked for is kept beside the payload, in each of the ways a payload is made, for the text
+// that is to take its place; the payload itself is the same.
+TEST_F(Payload, KeepsTheRoomAskedForWithTheSameText) {
+    const PgpMail::RoomFor room = [](std::size_t size) { return 2 * size + 4096; };
+    const auto expectRoomy = [&](bool mime) {
+        const std::string roomy = m_mail.Payload(m_composer, mime, room);
+        EXPECT_EQ(roomy, m_mail.Payload(m_composer, mime));
+        EXPECT_GE(roomy.capacity(), 2 * roomy.size() + 4096);
+    };
+    {
+        SCOPED_TRACE("the mail's text as the entity");
+        Given(mixedWithAttachment("base64"));
+        expectRoomy(true);
+    }
+    {
+        SCOPED_TRACE("the entity written again");
+        Given("Content-Type: multipart/mixed; boundary=a\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+              "--a\r\n\r\nx\r\n--b\r\n\r\ny\r\n--b--\r\n--a--\r\n");
+        expectRoomy(true);
+    }
+    {
+        SCOPED_TRACE("the re-encoded composer");
+        Given(mixedWithAttachment("8bit"));
+        m_host.reencodedSource = mixedWithAttachment("quoted-printable");
+        expectRoomy(true);
+    }
+    {
+        SCOPED_TRACE("the text");
+        m_mail.SetText("shown text");
+        expectRoomy(false);
+        m_mail.SetTextToBody();
+        expectRoomy(false);
+    }
+}
+
 TEST_F(Payload, IsEmptyWhenTheComposerCannotBeReadAgain) {
     Given(mixedWithAttachment("binary"));
     m_host.composers.erase(m_composer);
