@@ -107,35 +107,34 @@ std::size_t ArmouredRoom(std::size_t size) {
     return packets / 3 * 4 + packets / 32 + 4096;
 }
 
-// Encrypts the mail's data to the recipients, signed when a signer is given, and gives the
-// armoured message. The data's room, already faulted in, holds the message once the encode is
-// done with the data: a large mail's message then takes no fresh memory. Empty on failure.
-std::string EncryptData(PgpMail& mail, bool pgpMime, HWND window, PGPContextRef context, const std::string& version,
-                        PGPKeySetRef recipients, const Signer* signer) {
-    std::string data = mail.Payload(window, pgpMime, ArmouredRoom);
-    if (data.empty()) return data;
-    SdkOutput output;
+// Encrypts the data to the recipients, signed when a signer is given.
+bool EncryptData(const std::string& data, PGPContextRef context, const std::string& version, PGPKeySetRef recipients,
+                 const Signer* signer, SdkOutput& output) {
     OptionListHandle options;
-    const bool encoded =
-        StartEncode(context, data, output, version, options) &&
-        Ok(PGPAppendOptionList(options.Get(), PGPOEncryptToKeySet(context, recipients), PGPOLastOption(context))) &&
-        (signer == nullptr ||
-         Ok(PGPAppendOptionList(options.Get(), SignWith(context, *signer), PGPOLastOption(context)))) &&
-        Ok(PGPAppendOptionList(options.Get(), PGPOArmorOutput(context, TRUE), PGPOLastOption(context))) &&
-        Encode(context, options, output);
-    return encoded ? output.TakeText(std::move(data)) : std::string();
+    return StartEncode(context, data, output, version, options) &&
+           Ok(PGPAppendOptionList(options.Get(), PGPOEncryptToKeySet(context, recipients), PGPOLastOption(context))) &&
+           (signer == nullptr ||
+            Ok(PGPAppendOptionList(options.Get(), SignWith(context, *signer), PGPOLastOption(context)))) &&
+           Ok(PGPAppendOptionList(options.Get(), PGPOArmorOutput(context, TRUE), PGPOLastOption(context))) &&
+           Encode(context, options, output);
 }
 
 // Encrypts the mail's data and leaves the result in the mail: multipart/encrypted, or the
-// armoured text in place of the mail's text.
+// armoured text in place of the mail's text. Once the encode is done with the data, its room,
+// already faulted in, takes the armoured message, and it takes it only after the mail has let go
+// of its former body and parts: a large mail is then never held beside both the SDK's output and
+// its copy, nor its message put in fresh memory.
 bool EncryptInto(PgpMail& mail, bool pgpMime, HWND window, PGPContextRef context, const std::string& version,
                  PGPKeySetRef recipients, const Signer* signer) {
-    std::string armoured = EncryptData(mail, pgpMime, window, context, version, recipients, signer);
-    if (armoured.empty()) return false;
+    std::string room = mail.Payload(window, pgpMime, ArmouredRoom);
+    if (room.empty()) return false;
+    SdkOutput output;
+    if (!EncryptData(room, context, version, recipients, signer, output)) return false;
+    output.MakeRoom(room);
     if (pgpMime)
-        PgpMimeResult::MakeEncrypted(mail, std::move(armoured));
+        PgpMimeResult::MakeEncrypted(mail, output.View(), [&] { return output.TakeText(std::move(room)); });
     else
-        mail.SetText(std::move(armoured));
+        mail.SetText(output.TakeText(std::move(room)));
     return true;
 }
 
