@@ -1,6 +1,7 @@
 // Reading a command's input and writing its result.
 #include "MailFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -15,11 +16,12 @@ namespace {
 
 // In large blocks, straight into the text: a mail can be hundreds of MiB, and a character at a
 // time is slow. Room for size characters and the one block that finds the end keeps the text
-// from growing by copies. A failed read is left in the stream's state.
-std::string readAll(std::istream& in, std::size_t size) {
+// from growing by copies; room beyond that is never touched unless written. A failed read is left
+// in the stream's state.
+std::string readAll(std::istream& in, std::size_t size, std::size_t room) {
     constexpr std::size_t kBlock = 1 << 20;
     std::string text;
-    ReserveText(text, size + kBlock);
+    ReserveText(text, std::max(size + kBlock, room));
     try {
         while (in) {
             const std::size_t at = text.size();
@@ -36,12 +38,13 @@ std::string readAll(std::istream& in, std::size_t size) {
 
 }  // namespace
 
-std::string MailFiles::read(const std::optional<std::string>& path, std::istream& standardInput) {
-    if (!path) return readAll(standardInput, 0);
+std::string MailFiles::read(const std::optional<std::string>& path, std::istream& standardInput, bool roomForResult) {
+    if (!path) return readAll(standardInput, 0, 0);
     std::ifstream file(*path, std::ios::binary);
     std::error_code noSize;
-    const auto size = std::filesystem::file_size(*path, noSize);
-    std::string text = readAll(file, noSize ? 0 : size);
+    const auto fileSize = std::filesystem::file_size(*path, noSize);
+    const std::size_t size = noSize ? 0 : static_cast<std::size_t>(fileSize);
+    std::string text = readAll(file, size, roomForResult ? size + size / 2 + (std::size_t{64} << 10) : 0);
     if (!file && !file.eof()) throw UsageError("cannot read " + *path + ": " + std::strerror(errno));
     return text;
 }

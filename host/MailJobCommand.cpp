@@ -84,7 +84,8 @@ int MailJobCommand::run(const HostOptions& options, CommandIo& io) {
     const CommandOptions own = CommandOptions::parse(
         options.arguments, composerJob ? std::vector<std::string>{"--inline", "--in", "--out"}
                                        : std::vector<std::string>{"--in", "--out"});
-    std::string mail = MailFiles::read(own.in, io.in);
+    // A composer's draft is replaced by the job's result.
+    std::string mail = MailFiles::read(own.in, io.in, composerJob);
     MailFiles::checkOutput(own.out);
     HostSession session(SessionSettings::fromOptions(options, own.inlineText), io.err);
     const auto result = runJob(session, m_job, std::move(mail), io.err);

@@ -29,6 +29,22 @@ TEST(MailFiles, ReadsAndWritesBytesExactly) {
     EXPECT_EQ(MailFiles::read(std::nullopt, in), bytes);
 }
 
+// A draft read with room for its result reads the same bytes, and a result half as large again
+// fits without new memory.
+TEST(MailFiles, ADraftReadWithRoomForItsResultIsTheSame) {
+    const TempFolder folder;
+    const std::string bytes(300000, 'x');
+    const std::string path = (folder.path() / "draft").string();
+    std::ostringstream unused;
+    MailFiles::write(path, unused, bytes);
+    std::istringstream noInput;
+    std::string draft = MailFiles::read(path, noInput, true);
+    EXPECT_EQ(draft, bytes);
+    const char* room = draft.data();
+    draft.assign(bytes.size() * 3 / 2, 'y');
+    EXPECT_EQ(draft.data(), room);
+}
+
 TEST(MailFiles, UnreadableInputAndUnwritableOutputAreUsageErrors) {
     const TempFolder folder;
     std::istringstream in;
