@@ -161,6 +161,16 @@ std::string PgpMail::TakeRoom() {
     return room;
 }
 
+std::string PgpMail::TakeRoomFor(std::string room, std::size_t size) {
+    if (m_source.use_count() != 1) {
+        m_source.reset();
+        return room;
+    }
+    if (m_source->capacity() > room.capacity()) std::swap(room, *m_source);
+    if (m_source->capacity() < size) m_source.reset();
+    return room;
+}
+
 std::string PgpMail::TakeText() {
     if (m_textIsBody) {
         std::string text = Text();

@@ -121,9 +121,9 @@ bool EncryptData(const std::string& data, PGPContextRef context, const std::stri
 
 // Encrypts the mail's data and leaves the result in the mail: multipart/encrypted, or the
 // armoured text in place of the mail's text. Once the encode is done with the data, its room,
-// already faulted in, takes the armoured message, and it takes it only after the mail has let go
-// of its former body and parts: a large mail is then never held beside both the SDK's output and
-// its copy, nor its message put in fresh memory.
+// already faulted in, takes the armoured message (or the mail's source, where that is larger),
+// and it takes it only after the mail has let go of its former body and parts: a large mail is
+// then never held beside both the SDK's output and its copy, nor its message put in fresh memory.
 bool EncryptInto(PgpMail& mail, bool pgpMime, HWND window, PGPContextRef context, const std::string& version,
                  PGPKeySetRef recipients, const Signer* signer) {
     std::string room = mail.Payload(window, pgpMime, ArmouredRoom);
@@ -132,7 +132,10 @@ bool EncryptInto(PgpMail& mail, bool pgpMime, HWND window, PGPContextRef context
     if (!EncryptData(room, context, version, recipients, signer, output)) return false;
     output.MakeRoom(room);
     if (pgpMime)
-        PgpMimeResult::MakeEncrypted(mail, output.View(), [&] { return output.TakeText(std::move(room)); });
+        PgpMimeResult::MakeEncrypted(mail, output.View(), [&] {
+            const std::size_t size = output.View().size();
+            return output.TakeText(mail.TakeRoomFor(std::move(room), size));
+        });
     else
         mail.SetText(output.TakeText(std::move(room)));
     return true;
