@@ -1,12 +1,15 @@
 // PgpMail: the data that the PGP engine encrypts or signs.
 #include "mail/PgpMail.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <string_view>
 #include <stdexcept>
 #include <utility>
 
 #include "mail/AsciiCase.h"
+#include "mail/TextRoom.h"
 #include "mail/b2mailstream.h"
 
 PgpMail::PgpMail() {
@@ -19,17 +22,20 @@ BkMail* PgpMail::Create() const {
     return new PgpMail;
 }
 
-std::string PgpMail::Payload(HWND composer, bool mime) {
-    if (!mime) return Text();
-    try {
-        return MimeEntity(composer);
-    } catch (const std::exception&) {
-        // Half an entity would be encrypted or signed and then replace the user's mail.
-        return "";
-    }
+namespace {
+
+// Empty room for a payload of size bytes and what is to take its place; none without roomFor.
+std::string RoomOf(std::size_t size, PgpMail::RoomFor roomFor) {
+    std::string room;
+    if (roomFor != nullptr) ReserveText(room, std::max(size, roomFor(size)));
+    return room;
 }
 
-namespace {
+std::size_t WrittenSize(const BkMail& mail) {
+    std::size_t size = 0;
+    mail.ReadPieces([&](std::string_view piece) { size += piece.size(); });
+    return size;
+}
 
 // The entity's header block: only its Content-Type and Content-Transfer-Encoding fields.
 void KeepMimeFields(BkMail& entity, const std::string& type, const std::string& encoding) {
@@ -42,7 +48,7 @@ void KeepMimeFields(BkMail& entity, const std::string& type, const std::string& 
 // MIME fields. Where that mail writes exactly the text again and the two fields keep its
 // boundary, what follows its header block is the entity's as it stands in the text: the text
 // itself becomes the entity, its header block replaced in place, instead of being written again.
-std::string EntityOf(std::string written) {
+std::string EntityOf(std::string written, PgpMail::RoomFor roomFor) {
     const auto text = std::make_shared<std::string>(std::move(written));
     std::string fieldsText;
     std::size_t headerSize = 0;
@@ -58,7 +64,7 @@ std::string EntityOf(std::string written) {
         KeepMimeFields(fields, type, encoding);
         if (fields.Boundary() != entity.Boundary() || !entity.WritesAs(*text)) {
             KeepMimeFields(entity, type, encoding);
-            return entity.ToString();
+            return entity.ToString(RoomOf(WrittenSize(entity), roomFor));
         }
         headerSize = entity.HeaderText().size();
         fieldsText = fields.ToString();
@@ -70,10 +76,25 @@ std::string EntityOf(std::string written) {
 
 }  // namespace
 
+std::string PgpMail::Payload(HWND composer, bool mime, RoomFor roomFor) {
+    if (!mime) {
+        const std::string_view text = TextRun();
+        std::string payload = RoomOf(text.size(), roomFor);
+        payload.assign(text);
+        return payload;
+    }
+    try {
+        return MimeEntity(composer, roomFor);
+    } catch (const std::exception&) {
+        // Half an entity would be encrypted or signed and then replace the user's mail.
+        return "";
+    }
+}
+
 // The composer's message as read again after re-encoding, or else this mail as written, cut down
 // to the two MIME fields.
-std::string PgpMail::MimeEntity(HWND composer) {
-    if (!HasEightBitParts()) return EntityOf(ToString());
+std::string PgpMail::MimeEntity(HWND composer, RoomFor roomFor) {
+    if (!HasEightBitParts()) return EntityOf(ToString(RoomOf(WrittenSize(*this), roomFor)), roomFor);
     BkMail entity;
     ::SendMessageA(composer, WM_REENCODE_8BIT, 1, 0);
     b2mailstream stream(composer, std::ios::in);
@@ -82,7 +103,7 @@ std::string PgpMail::MimeEntity(HWND composer) {
     const std::string type = entity.GetHeader("Content-Type");
     const std::string encoding = entity.GetHeader("Content-Transfer-Encoding");
     KeepMimeFields(entity, type, encoding);
-    return entity.ToString();
+    return entity.ToString(RoomOf(WrittenSize(entity), roomFor));
 }
 
 bool PgpMail::HasEightBitParts() {
@@ -110,9 +131,13 @@ void PgpMail::SetTextToBody() {
 }
 
 std::string PgpMail::Text() const {
+    return std::string(TextRun());
+}
+
+std::string_view PgpMail::TextRun() const {
     if (!m_textIsBody) return m_text;
     const auto body = BodyRun();
-    return body ? std::string(*body) : std::string();
+    return body ? *body : std::string_view();
 }
 
 std::string PgpMail::TakeWholeMail() {
@@ -133,6 +158,16 @@ std::string PgpMail::TakeRoom() {
     std::string room = TakeText();
     if (m_source.use_count() == 1 && m_source->capacity() > room.capacity()) room = std::move(*m_source);
     m_source.reset();
+    return room;
+}
+
+std::string PgpMail::TakeRoomFor(std::string room, std::size_t size) {
+    if (m_source.use_count() != 1) {
+        m_source.reset();
+        return room;
+    }
+    if (m_source->capacity() > room.capacity()) std::swap(room, *m_source);
+    if (m_source->capacity() < size) m_source.reset();
     return room;
 }
 

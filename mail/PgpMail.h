@@ -4,8 +4,10 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "mail/BkMail.h"
 
@@ -23,7 +25,11 @@ public:
     // Content-Type and Content-Transfer-Encoding fields; when a part declares 8bit or binary the
     // composer re-encodes its message and the entity is taken from the message read again. Empty
     // when the entity cannot be made, so that no job goes on with a mail without its body.
-    virtual std::string Payload(HWND composer, bool mime);
+    // roomFor gives, from the payload's size, the capacity the result keeps for a text that is
+    // to take its place (the encode's output), so that this text is written into memory the
+    // payload has already faulted in instead of fresh memory.
+    using RoomFor = std::size_t (*)(std::size_t size);
+    virtual std::string Payload(HWND composer, bool mime, RoomFor roomFor = nullptr);
     // Whether the mail or any of its parts declares the transfer encoding 8bit or binary.
     virtual bool HasEightBitParts();
     // Reads the mail from its source, which it keeps: once the mail holds no range of it (a
@@ -42,9 +48,15 @@ public:
     std::string TakeWholeMail();
     // The text, taken over; the mail keeps none.
     std::string TakeText();
+    // Room for a text of size bytes that takes the place of the mail's former content: the larger
+    // of room and the source's room, where the mail holds nothing of the source any more. The
+    // source is kept, for TakeWholeMail, only where it could take such a text too; otherwise it
+    // goes now, so that it is not held beside the text that replaces it.
+    std::string TakeRoomFor(std::string room, std::size_t size);
 
 private:
-    std::string MimeEntity(HWND composer);
+    std::string MimeEntity(HWND composer, RoomFor roomFor);
+    std::string_view TextRun() const;
     std::string TakeRoom();
 
     std::shared_ptr<std::string> m_source;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "frame/BkApi.h"
+#include "mail/TextRoom.h"
 
 template <class CharT, class Traits, class Alloc>
 basic_b2mailbuf<CharT, Traits, Alloc>::basic_b2mailbuf(HWND composer, std::ios_base::openmode mode)
@@ -46,7 +47,12 @@ typename basic_b2mailbuf<CharT, Traits, Alloc>::string_type basic_b2mailbuf<Char
     const LPCSTR source =
         m_mode == AttachComposer ? m_api->BKA_CompGetSource(m_composer) : m_api->BKA_GetSource(m_mailId.c_str());
     if (source == nullptr) throw std::runtime_error("B2 inner error");
-    return source;
+    // The model reads a large mail from this copy: made in room for it, in huge pages where large.
+    const std::size_t size = Traits::length(source);
+    string_type text;
+    ReserveText(text, size);
+    text.assign(source, size);
+    return text;
 }
 
 template <class CharT, class Traits, class Alloc>

@@ -34,11 +34,14 @@ void BecomeMultipart(BkMail& mail, const std::string& contentType, std::unique_p
 
 }  // namespace
 
-void PgpMimeResult::MakeEncrypted(BkMail& mail, std::string armoured) {
+void PgpMimeResult::MakeEncrypted(BkMail& mail, std::string_view armoured, const std::function<std::string()>& take) {
     const std::string boundary = PgpMimeBoundary::Make({armoured});
+    auto message = NewPart("application/octet-stream", "");
+    BkMail& body = *message;
     BecomeMultipart(
         mail, "multipart/encrypted;\r\n boundary=\"" + boundary + "\";\r\n protocol=\"application/pgp-encrypted\"",
-        NewPart("application/pgp-encrypted", "Version: 1\r\n"), NewPart("application/octet-stream", std::move(armoured)));
+        NewPart("application/pgp-encrypted", "Version: 1\r\n"), std::move(message));
+    body.AppendBody(take());
 }
 
 void PgpMimeResult::MakeSigned(BkMail& mail, std::string signedData, const std::string& signature,

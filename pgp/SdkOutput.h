@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "pgp/SdkHandle.h"
 
@@ -13,13 +14,24 @@ public:
     PGPSize* Size() { return &m_size; }
 
     bool Empty() const { return !m_data || m_size == 0; }
+    std::string_view View() const {
+        return m_data ? std::string_view(static_cast<const char*>(m_data.Get()), m_size) : std::string_view();
+    }
+    // Makes room able to take the output, so that taking it cannot fail for want of memory; room
+    // too small is given back first, unwritten.
+    void MakeRoom(std::string& room) const {
+        if (room.capacity() >= m_size) return;
+        std::string().swap(room);
+        room.reserve(m_size);
+    }
     // The output as text of the length the SDK reported, taken: the SDK's buffer is freed as
-    // soon as the text is copied out of it.
-    std::string TakeText() {
-        std::string text = m_data ? std::string(static_cast<const char*>(m_data.Get()), m_size) : "";
+    // soon as the text is copied out of it. The text is written into room's memory where it
+    // fits (a large text already faulted in that its owner is done with), else into new memory.
+    std::string TakeText(std::string room = std::string()) {
+        room.assign(View());
         m_data = {};
         m_size = 0;
-        return text;
+        return room;
     }
 
 private:

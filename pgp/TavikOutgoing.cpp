@@ -2,6 +2,7 @@
 // finds the keys of the mail's addresses, lets the user choose in the SDK's dialogs, encodes the
 // data of the mail and, only once every SDK call has succeeded, leaves the result in the mail:
 // the PGP/MIME structure, or the armoured text in place of the mail's text.
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -98,12 +99,17 @@ bool Encode(PGPContextRef context, const OptionListHandle& options, const SdkOut
     return Ok(PGPEncode(context, options.Get(), PGPOLastOption(context))) && !output.Empty();
 }
 
-// Encrypts the mail's data to the recipients, signed when a signer is given. The data goes as
-// soon as the encode is done with it, before its output is taken.
-bool EncryptData(PgpMail& mail, bool pgpMime, HWND window, PGPContextRef context, const std::string& version,
-                 PGPKeySetRef recipients, const Signer* signer, SdkOutput& output) {
-    const std::string data = mail.Payload(window, pgpMime);
-    if (data.empty()) return false;
+// Room for the armoured message of size bytes of data: the packets add little to the data
+// (and compression takes away), armour four characters for three bytes and a line break for every
+// 76, and its header and footer a few lines. Room never written takes no memory.
+std::size_t ArmouredRoom(std::size_t size) {
+    const std::size_t packets = size + size / 64 + 4096;
+    return packets / 3 * 4 + packets / 32 + 4096;
+}
+
+// Encrypts the data to the recipients, signed when a signer is given.
+bool EncryptData(const std::string& data, PGPContextRef context, const std::string& version, PGPKeySetRef recipients,
+                 const Signer* signer, SdkOutput& output) {
     OptionListHandle options;
     return StartEncode(context, data, output, version, options) &&
            Ok(PGPAppendOptionList(options.Get(), PGPOEncryptToKeySet(context, recipients), PGPOLastOption(context))) &&
@@ -114,15 +120,24 @@ bool EncryptData(PgpMail& mail, bool pgpMime, HWND window, PGPContextRef context
 }
 
 // Encrypts the mail's data and leaves the result in the mail: multipart/encrypted, or the
-// armoured text in place of the mail's text.
+// armoured text in place of the mail's text. Once the encode is done with the data, its room,
+// already faulted in, takes the armoured message (or the mail's source, where that is larger),
+// and it takes it only after the mail has let go of its former body and parts: a large mail is
+// then never held beside both the SDK's output and its copy, nor its message put in fresh memory.
 bool EncryptInto(PgpMail& mail, bool pgpMime, HWND window, PGPContextRef context, const std::string& version,
                  PGPKeySetRef recipients, const Signer* signer) {
+    std::string room = mail.Payload(window, pgpMime, ArmouredRoom);
+    if (room.empty()) return false;
     SdkOutput output;
-    if (!EncryptData(mail, pgpMime, window, context, version, recipients, signer, output)) return false;
+    if (!EncryptData(room, context, version, recipients, signer, output)) return false;
+    output.MakeRoom(room);
     if (pgpMime)
-        PgpMimeResult::MakeEncrypted(mail, output.TakeText());
+        PgpMimeResult::MakeEncrypted(mail, output.View(), [&] {
+            const std::size_t size = output.View().size();
+            return output.TakeText(mail.TakeRoomFor(std::move(room), size));
+        });
     else
-        mail.SetText(output.TakeText());
+        mail.SetText(output.TakeText(std::move(room)));
     return true;
 }
 

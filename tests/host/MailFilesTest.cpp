@@ -72,6 +72,22 @@ TEST(MailFiles, AnOutputThatFailsPartWayHoldsWhatWasWrittenAlone) {
     EXPECT_EQ(MailFiles::read(path, noInput), std::string(4096, 'b'));
 }
 
+// A mail is read with room for a result half as large again (a job's result takes its place):
+// the bytes are the same, and such a result fits without new memory.
+TEST(MailFiles, AMailReadWithRoomForItsResultIsTheSame) {
+    const TempFolder folder;
+    const std::string bytes(300000, 'x');
+    const std::string path = (folder.path() / "draft").string();
+    std::ostringstream unused;
+    MailFiles::write(path, unused, bytes);
+    std::istringstream noInput;
+    std::string draft = MailFiles::read(path, noInput);
+    EXPECT_EQ(draft, bytes);
+    const char* room = draft.data();
+    draft.assign(bytes.size() * 3 / 2, 'y');
+    EXPECT_EQ(draft.data(), room);
+}
+
 TEST(MailFiles, UnreadableInputAndUnwritableOutputAreUsageErrors) {
     const TempFolder folder;
     std::istringstream in;

@@ -86,6 +86,41 @@ TEST_F(Payload, EightBitAttachmentIsTakenFromTheReencodedComposer) {
     EXPECT_EQ(m_mail.ToString(), mixedWithAttachment("8bit"));
 }
 
+// Room asked for is kept beside the payload, in each of the ways a payload is made, for the text
+// that is to take its place; the payload itself is the same.
+TEST_F(Payload, KeepsTheRoomAskedForWithTheSameText) {
+    const PgpMail::RoomFor room = [](std::size_t size) { return 2 * size + 4096; };
+    const auto expectRoomy = [&](bool mime) {
+        const std::string roomy = m_mail.Payload(m_composer, mime, room);
+        EXPECT_EQ(roomy, m_mail.Payload(m_composer, mime));
+        EXPECT_GE(roomy.capacity(), 2 * roomy.size() + 4096);
+    };
+    {
+        SCOPED_TRACE("the mail's text as the entity");
+        Given(mixedWithAttachment("base64"));
+        expectRoomy(true);
+    }
+    {
+        SCOPED_TRACE("the entity written again");
+        Given("Content-Type: multipart/mixed; boundary=a\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+              "--a\r\n\r\nx\r\n--b\r\n\r\ny\r\n--b--\r\n--a--\r\n");
+        expectRoomy(true);
+    }
+    {
+        SCOPED_TRACE("the re-encoded composer");
+        Given(mixedWithAttachment("8bit"));
+        m_host.reencodedSource = mixedWithAttachment("quoted-printable");
+        expectRoomy(true);
+    }
+    {
+        SCOPED_TRACE("the text");
+        m_mail.SetText("shown text");
+        expectRoomy(false);
+        m_mail.SetTextToBody();
+        expectRoomy(false);
+    }
+}
+
 TEST_F(Payload, IsEmptyWhenTheComposerCannotBeReadAgain) {
     Given(mixedWithAttachment("binary"));
     m_host.composers.erase(m_composer);
@@ -222,5 +257,44 @@ TEST(WholeMail, TakesTheSourcesRoomOnlyOnceTheMailHoldsNoneOfIt) {
         const std::string whole = mail.TakeWholeMail();
         EXPECT_EQ(whole, expected);
         EXPECT_EQ(whole.data() == memory, dropLarge);
+    }
+}
+
+// The text that replaces a mail's content goes into the larger room, and the source is kept for
+// the whole mail only where it could take that text; otherwise it goes at once.
+TEST(WholeMail, TheSourceIsKeptForTheWholeMailOnlyWhereItCouldTakeTheText) {
+    const std::string source = "From: a\r\nContent-Type: multipart/mixed; boundary=\"m\"\r\n\r\n"
+                               "--m\r\nContent-Type: text/plain\r\n\r\ntext\r\n"
+                               "--m\r\nContent-Type: application/octet-stream\r\n\r\n" +
+                               std::string(4000, 'x') + "\r\n--m--\r\n";
+    const struct {
+        const char* name;
+        std::size_t room;  // the capacity of the room offered
+        std::size_t text;  // the size of the text to come
+        bool textInSource;
+        bool wholeInSource;
+    } cases[] = {
+        {"the source is the larger room", 16, source.size() / 2, true, false},
+        {"the source waits for the whole mail", 2 * source.size(), source.size() / 2, false, true},
+        {"the source is too small for either", 2 * source.size(), source.size() + 1, false, false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::string read = source;
+        const char* memory = read.data();
+        PgpMail mail;
+        mail.ReadSource(std::move(read));
+        ASSERT_NE(mail.FirstPart(), nullptr);
+        mail.FirstPart()->SetNextPart(nullptr);
+        mail.ReleaseUnusedText();
+        std::string offered;
+        offered.reserve(row.room);
+        const std::string room = mail.TakeRoomFor(std::move(offered), row.text);
+        EXPECT_GE(room.capacity(), std::min(row.room, source.size()));
+        EXPECT_EQ(room.data() == memory, row.textInSource);
+        const std::string expected = mail.ToString();
+        const std::string whole = mail.TakeWholeMail();
+        EXPECT_EQ(whole, expected);
+        EXPECT_EQ(whole.data() == memory, row.wholeInSource);
     }
 }
