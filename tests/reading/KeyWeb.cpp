@@ -1,6 +1,7 @@
 // The people of the reading tests and their keys.
 #include "KeyWeb.h"
 
+#include <memory>
 #include <stdexcept>
 
 #include "SdkSession.h"
@@ -55,9 +56,22 @@ std::string fingerprintIn(const GpgRun& made) {
 
 }  // namespace
 
+// Once in a while gpg-agent fails for good in a home where it has just made the keys: every later
+// export of Alice's key there gives "Corrupted protection" (seen on a loaded machine, also after
+// pauses). The web is then made again in fresh homes.
+constexpr int kWebTries = 3;
+
 const KeyWeb& KeyWeb::shared() {
-    static const KeyWeb web;
-    return web;
+    static const std::unique_ptr<const KeyWeb> web = [] {
+        for (int tries = 1;; ++tries) {
+            try {
+                return std::unique_ptr<const KeyWeb>(new KeyWeb());
+            } catch (const std::runtime_error&) {
+                if (tries == kWebTries) throw;
+            }
+        }
+    }();
+    return *web;
 }
 
 KeyWeb::KeyWeb() : m_ring(m_ringHome.path()) {
