@@ -151,16 +151,21 @@ std::string BkMail::ToString() const {
 
 // A room too small is given back before new room is taken.
 std::string BkMail::ToString(std::string room) const {
-    TextSink measure;
-    WriteTo(measure);
+    const std::size_t size = WrittenSize();
     room.clear();
-    if (room.capacity() < measure.Size()) {
+    if (room.capacity() < size) {
         std::string().swap(room);
-        ReserveText(room, measure.Size());
+        ReserveText(room, size);
     }
     TextSink write(room);
     WriteTo(write);
     return room;
+}
+
+std::size_t BkMail::WrittenSize() const {
+    TextSink measure;
+    WriteTo(measure);
+    return measure.Size();
 }
 
 bool BkMail::WritesAs(std::string_view text) const {

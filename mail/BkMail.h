@@ -41,6 +41,8 @@ public:
     // The same written into room's memory where it holds the text (a large text already faulted
     // in that its owner is done with), else into new room.
     std::string ToString(std::string room) const;
+    // The size of the text ToString would give; nothing is written.
+    std::size_t WrittenSize() const;
     // Whether ToString would give exactly text; nothing is written.
     bool WritesAs(std::string_view text) const;
     // The text ToString would give, handed to reader piece by piece in order; nothing is written.

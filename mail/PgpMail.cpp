@@ -24,17 +24,16 @@ BkMail* PgpMail::Create() const {
 
 namespace {
 
-// Empty room for a payload of size bytes and what is to take its place; none without roomFor.
+// Empty room for a payload of size bytes and what is to take its place.
 std::string RoomOf(std::size_t size, PgpMail::RoomFor roomFor) {
     std::string room;
-    if (roomFor != nullptr) ReserveText(room, std::max(size, roomFor(size)));
+    ReserveText(room, std::max(size, roomFor(size)));
     return room;
 }
 
-std::size_t WrittenSize(const BkMail& mail) {
-    std::size_t size = 0;
-    mail.ReadPieces([&](std::string_view piece) { size += piece.size(); });
-    return size;
+// The mail written, with the room asked for; without roomFor the mail is not measured twice.
+std::string WrittenWithRoom(const BkMail& mail, PgpMail::RoomFor roomFor) {
+    return roomFor != nullptr ? mail.ToString(RoomOf(mail.WrittenSize(), roomFor)) : mail.ToString();
 }
 
 // The entity's header block: only its Content-Type and Content-Transfer-Encoding fields.
@@ -64,7 +63,7 @@ std::string EntityOf(std::string written, PgpMail::RoomFor roomFor) {
         KeepMimeFields(fields, type, encoding);
         if (fields.Boundary() != entity.Boundary() || !entity.WritesAs(*text)) {
             KeepMimeFields(entity, type, encoding);
-            return entity.ToString(RoomOf(WrittenSize(entity), roomFor));
+            return WrittenWithRoom(entity, roomFor);
         }
         headerSize = entity.HeaderText().size();
         fieldsText = fields.ToString();
@@ -79,7 +78,7 @@ std::string EntityOf(std::string written, PgpMail::RoomFor roomFor) {
 std::string PgpMail::Payload(HWND composer, bool mime, RoomFor roomFor) {
     if (!mime) {
         const std::string_view text = TextRun();
-        std::string payload = RoomOf(text.size(), roomFor);
+        std::string payload = roomFor != nullptr ? RoomOf(text.size(), roomFor) : std::string();
         payload.assign(text);
         return payload;
     }
@@ -94,7 +93,7 @@ std::string PgpMail::Payload(HWND composer, bool mime, RoomFor roomFor) {
 // The composer's message as read again after re-encoding, or else this mail as written, cut down
 // to the two MIME fields.
 std::string PgpMail::MimeEntity(HWND composer, RoomFor roomFor) {
-    if (!HasEightBitParts()) return EntityOf(ToString(RoomOf(WrittenSize(*this), roomFor)), roomFor);
+    if (!HasEightBitParts()) return EntityOf(WrittenWithRoom(*this, roomFor), roomFor);
     BkMail entity;
     ::SendMessageA(composer, WM_REENCODE_8BIT, 1, 0);
     b2mailstream stream(composer, std::ios::in);
@@ -103,7 +102,7 @@ std::string PgpMail::MimeEntity(HWND composer, RoomFor roomFor) {
     const std::string type = entity.GetHeader("Content-Type");
     const std::string encoding = entity.GetHeader("Content-Transfer-Encoding");
     KeepMimeFields(entity, type, encoding);
-    return entity.ToString(RoomOf(WrittenSize(entity), roomFor));
+    return WrittenWithRoom(entity, roomFor);
 }
 
 bool PgpMail::HasEightBitParts() {
@@ -145,20 +144,12 @@ std::string PgpMail::TakeWholeMail() {
     // the larger room, already faulted in, takes the mail where it holds it. A text held as the
     // body is no room of its own.
     m_textIsBody = false;
-    std::string whole = ToString(TakeRoom());
+    std::string whole = ToString(TakeRoomFor(TakeText(), std::string::npos));
     ClearHeaders();
     ClearBody();
     ClearEpilogue();
     SetFirstPart(nullptr);
     return whole;
-}
-
-// The larger room of the text and of the source, where the mail holds nothing of the source.
-std::string PgpMail::TakeRoom() {
-    std::string room = TakeText();
-    if (m_source.use_count() == 1 && m_source->capacity() > room.capacity()) room = std::move(*m_source);
-    m_source.reset();
-    return room;
 }
 
 std::string PgpMail::TakeRoomFor(std::string room, std::size_t size) {

@@ -57,7 +57,6 @@ public:
 private:
     std::string MimeEntity(HWND composer, RoomFor roomFor);
     std::string_view TextRun() const;
-    std::string TakeRoom();
 
     std::shared_ptr<std::string> m_source;
     std::string m_text;
