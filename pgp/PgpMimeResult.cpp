@@ -34,14 +34,14 @@ void BecomeMultipart(BkMail& mail, const std::string& contentType, std::unique_p
 
 }  // namespace
 
-void PgpMimeResult::MakeEncrypted(BkMail& mail, std::string_view armoured, const std::function<std::string()>& take) {
-    const std::string boundary = PgpMimeBoundary::Make({armoured});
+void PgpMimeResult::MakeEncrypted(BkMail& mail, SharedText armoured) {
+    const std::string boundary = PgpMimeBoundary::Make({armoured.View()});
     auto message = NewPart("application/octet-stream", "");
     BkMail& body = *message;
     BecomeMultipart(
         mail, "multipart/encrypted;\r\n boundary=\"" + boundary + "\";\r\n protocol=\"application/pgp-encrypted\"",
         NewPart("application/pgp-encrypted", "Version: 1\r\n"), std::move(message));
-    body.AppendBody(take());
+    body.AppendBody(std::move(armoured));
 }
 
 void PgpMimeResult::MakeSigned(BkMail& mail, std::string signedData, const std::string& signature,
