@@ -41,7 +41,8 @@ protected:
         pgpsdk::setKeyRingFolder(keys().keyRing());
         pgpsdk::setDialogProvider(m_dialogs);
         ASSERT_EQ(PGPNewContext(kPGPsdkAPIVersion, &m_context), kPGPError_NoErr);
-        m_mail.Parse(kDraft, "");
+        // Read as a job reads the composer's mail: from a source it keeps.
+        m_mail.ReadSource(kDraft);
         m_mail.SetText(kText);
     }
     void TearDown() override {
@@ -208,6 +209,41 @@ TEST_F(TavikEngine, AnEmptyRecipientChoiceFailsTheJob) {
             for (const auto& dialog : asked) signingDialog |= dialog.kind == pgpsdk::DialogKind::SigningKey;
             EXPECT_EQ(signingDialog, row.signingDialogShown);
         }
+    }
+}
+
+// The entity is read where the mail's source holds it, the end of its header block lent to the
+// two MIME fields while the encode runs. With those fields first in the draft, the bytes they are
+// written over belong to other fields: a failing encode leaves the mail as it was, and a done one
+// keeps those fields as they were.
+TEST_F(TavikEngine, AnEntityReadInPlaceLeavesTheOtherFieldsAsTheyWere) {
+    const std::string draft =
+        "Content-Type: text/plain; charset=us-ascii\r\nContent-Transfer-Encoding: 7bit\r\n"
+        "From: Alice <alice@example.org>\r\nTo: Bob <bob@example.org>\r\nSubject: hello\r\nMIME-Version: 1.0\r\n"
+        "\r\nHello Bob\r\n";
+    PgpMail mail;
+    mail.ReadSource(draft);
+    Tavik engine(nullptr);
+    engine.SetMail(&mail);
+    dialogs().answerRecipients({}, true);
+    dialogs().answerSigningKey(0);
+    dialogs().answerPassphrase(keys().person("alice").passphrase);
+    EXPECT_FALSE(engine.SignAndEncrypt(nullptr, m_context)) << "the encode refuses to encrypt to nobody";
+    EXPECT_EQ(mail.ToString(), draft);
+
+    for (auto job : {&Tavik::Encrypt, &Tavik::SignAndEncrypt}) {
+        PgpMail done;
+        done.ReadSource(draft);
+        engine.SetMail(&done);
+        dialogs().answerRecipients({0}, true);
+        dialogs().answerSigningKey(0);
+        dialogs().answerPassphrase(keys().person("alice").passphrase);
+        ASSERT_TRUE((engine.*job)(nullptr, m_context));
+        EXPECT_TRUE(done.IsContentType("multipart", "encrypted"));
+        EXPECT_EQ(done.GetHeader("From"), "Alice <alice@example.org>");
+        EXPECT_EQ(done.GetHeader("To"), "Bob <bob@example.org>");
+        EXPECT_EQ(done.GetHeader("Subject"), "hello");
+        EXPECT_EQ(done.GetHeader("MIME-Version"), "1.0");
     }
 }
 
