@@ -124,7 +124,13 @@ std::string PgpMail::MimeEntity(HWND composer, RoomFor roomFor) {
 PgpPayload PgpMail::LendPayload(HWND composer, bool mime, RoomFor roomFor) {
     if (mime && m_source && !HasEightBitParts()) {
         const std::optional<EntityHead> head = HeadInPlace(*this, *m_source);
-        if (head && head->fields.size() <= head->headerSize) return PgpPayload(m_source, head->headerSize, head->fields);
+        if (head && head->fields.size() <= head->headerSize) {
+            // The mail's fields are read from a copy of them from now on, never from the bytes
+            // lent: a result made while the payload lives, or one that keeps it, finds them as
+            // they were.
+            Headers();
+            return PgpPayload(m_source, head->headerSize, head->fields);
+        }
     }
     return PgpPayload(Payload(composer, mime, roomFor));
 }

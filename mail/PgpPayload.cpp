@@ -32,6 +32,14 @@ std::string PgpPayload::TakeText() {
     return std::exchange(m_text, std::string());
 }
 
+SharedText PgpPayload::Keep() {
+    if (!m_source) return SharedText(TakeText());
+    const std::string_view view = View();
+    SharedText kept(std::shared_ptr<const void>(std::move(m_source)), view);
+    m_saved.clear();
+    return kept;
+}
+
 void PgpPayload::GiveBack() noexcept {
     if (!m_source) return;
     m_saved.copy(m_source->data() + m_begin, m_saved.size());

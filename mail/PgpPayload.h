@@ -1,13 +1,15 @@
-// PgpPayload: the data an outgoing job encrypts: a text of its own, or the mail's source lent in
-// place. Lent, the source's bytes that end where its header block ends hold the entity's two MIME
-// fields for as long as the payload lives, and what they held is written back when it goes, on
-// every path out of the job.
+// PgpPayload: the data an outgoing job encrypts or signs: a text of its own, or the mail's source
+// lent in place. Lent, the source's bytes that end where its header block ends hold the entity's
+// two MIME fields for as long as the payload lives, and what they held is written back when it
+// goes, on every path out of the job, unless the payload is kept.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "mail/SharedText.h"
 
 class PgpPayload final {
 public:
@@ -28,6 +30,9 @@ public:
     bool IsLent() const { return m_source != nullptr; }
     // The text of its own, taken over with its room; none when the payload is lent.
     std::string TakeText();
+    // The payload as a text that stays, for a result that holds it: a text of its own is taken
+    // over; a lent source keeps the fields for good, and its former bytes are not given back.
+    SharedText Keep();
 
 private:
     void GiveBack() noexcept;

@@ -44,9 +44,9 @@ void PgpMimeResult::MakeEncrypted(BkMail& mail, SharedText armoured) {
     body.AppendBody(std::move(armoured));
 }
 
-void PgpMimeResult::MakeSigned(BkMail& mail, std::string signedData, const std::string& signature,
+void PgpMimeResult::MakeSigned(BkMail& mail, SharedText signedData, const std::string& signature,
                                const std::string& micalg) {
-    const std::string boundary = PgpMimeBoundary::Make({signedData, signature});
+    const std::string boundary = PgpMimeBoundary::Make({signedData.View(), signature});
     auto entity = std::make_unique<BkMail>();
     entity->Parse(std::move(signedData), "");
     BecomeMultipart(mail,

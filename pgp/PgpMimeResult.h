@@ -14,7 +14,8 @@ class PgpMimeResult final {
 public:
     // The armoured message becomes the encrypted part's body where it lies, without a copy.
     static void MakeEncrypted(BkMail& mail, SharedText armoured);
-    // signedData is the entity exactly as it was signed; micalg the name of its hash ("sha256").
-    static void MakeSigned(BkMail& mail, std::string signedData, const std::string& signature,
+    // signedData is the entity exactly as it was signed, which the entity part is read from in
+    // place; micalg the name of its hash ("sha256").
+    static void MakeSigned(BkMail& mail, SharedText signedData, const std::string& signature,
                            const std::string& micalg);
 };

@@ -169,11 +169,13 @@ bool Tavik::Sign(HWND window, PGPContextRef context) {
     if (!ChooseSigner(context, window, candidates.Get(), &box, signer)) return false;
     m_pgpMimeChoice = box.Ticked();
 
-    std::string data = m_mail->Payload(window, m_pgpMimeChoice);
-    if (data.empty()) return false;
+    // Read in place where it can be, as EncryptInto reads it; the PGP/MIME result keeps it as the
+    // signed entity.
+    PgpPayload data = m_mail->LendPayload(window, m_pgpMimeChoice);
+    if (data.Empty()) return false;
     SdkOutput output;
     OptionListHandle options;
-    if (!StartEncode(context, data, output, m_footer.Text(), options) ||
+    if (!StartEncode(context, data.View(), output, m_footer.Text(), options) ||
         !Ok(PGPAppendOptionList(options.Get(), SignWith(context, signer), PGPOLastOption(context)))) {
         return false;
     }
@@ -191,7 +193,7 @@ bool Tavik::Sign(HWND window, PGPContextRef context) {
     }
     char micalg[MicAlg::kNameSize];
     if (!MicAlgName(signer.key, micalg)) return false;
-    PgpMimeResult::MakeSigned(*m_mail, std::move(data), output.TakeText(), micalg);
+    PgpMimeResult::MakeSigned(*m_mail, data.Keep(), output.TakeText(), micalg);
     return true;
 }
 

@@ -439,4 +439,31 @@ TEST(LentPayload, GivesTheSourceBackOnEveryPathOnce) {
     EXPECT_EQ(source->data(), memory);
 }
 
+// A payload kept stays as it was signed: the lent source keeps the fields and holds itself, and
+// the mail it was lent from, whose fields are read from a copy, reads as it did.
+TEST(LentPayload, KeptStaysAsSignedAndTheMailReadsAsItDid) {
+    PgpMail mail;
+    mail.ReadSource(mixedWithAttachment("base64"));
+    const std::string expected = mail.Payload(nullptr, true);
+    SharedText kept;
+    {
+        PgpPayload payload = mail.LendPayload(nullptr, true);
+        ASSERT_TRUE(payload.IsLent());
+        kept = payload.Keep();
+        EXPECT_FALSE(payload.IsLent());
+    }
+    EXPECT_EQ(kept.View(), expected);
+    EXPECT_EQ(mail.ToString(), mixedWithAttachment("base64"));
+    EXPECT_EQ(mail.GetHeader("From"), "alice@example.org");
+
+    PgpMail inlineMail;
+    const std::string shown(100, 't');
+    inlineMail.SetText(shown);
+    PgpPayload own = inlineMail.LendPayload(nullptr, false);
+    const char* const memory = own.View().data();
+    const SharedText text = own.Keep();
+    EXPECT_EQ(text.View(), shown);
+    EXPECT_EQ(text.View().data(), memory) << "a text of its own is taken over, not copied";
+}
+
 }  // namespace
