@@ -9,6 +9,7 @@
 
 #include "FakeHost.h"
 #include "mail/PgpMail.h"
+#include "mail/b2mailstream.h"
 
 namespace {
 
@@ -259,6 +260,27 @@ TEST(WholeMail, TakesTheSourcesRoomOnlyOnceTheMailHoldsNoneOfIt) {
         EXPECT_EQ(whole, expected);
         EXPECT_EQ(whole.data() == memory, dropLarge);
     }
+}
+
+// A composer's mail is read with room for a result up to half again its size (an armoured
+// message in place of its body), which the whole mail written for the hand-back then takes instead
+// of fresh memory.
+TEST(WholeMail, AComposersResultUpToHalfAgainLargerTakesTheRoomOfItsSource) {
+    fakehost::Install();
+    const std::string source = "Subject: s\r\nContent-Type: text/plain\r\n\r\n" + std::string(8000, 'x') + "\r\n";
+    const HWND composer = fakehost::MakeComposer(source);
+    PgpMail mail;
+    b2mailstream stream(composer, std::ios::in);
+    stream >> mail;
+    ASSERT_EQ(mail.ToString(), source);
+    const char* const memory = mail.BodyRun()->data() - (source.find("\r\n\r\n") + 4);
+    mail.SetHeader("Content-Type", "application/octet-stream");
+    mail.ClearBody();
+    mail.AppendBody(std::string(source.size() * 14 / 10, 'y'));
+    const std::string expected = mail.ToString();
+    const std::string whole = mail.TakeWholeMail();
+    EXPECT_EQ(whole, expected);
+    EXPECT_EQ(whole.data(), memory);
 }
 
 // The text that replaces a mail's content goes into the larger room, and the source is kept for
