@@ -33,8 +33,9 @@ public:
     virtual std::string Payload(HWND composer, bool mime, RoomFor roomFor = nullptr);
     // The same payload, where it can be, as the mail's source lent in place instead of a text
     // written again: the source's header block ends in the two MIME fields while the payload
-    // lives (its former bytes come back when it goes), so the mail must not be read or changed
-    // until then. roomFor applies only where the payload is a text of its own.
+    // lives (its former bytes come back when it goes); the mail reads its fields from a copy of
+    // them from then on, so it reads as it did meanwhile. roomFor applies only where the payload
+    // is a text of its own.
     PgpPayload LendPayload(HWND composer, bool mime, RoomFor roomFor = nullptr);
     // Whether the mail or any of its parts declares the transfer encoding 8bit or binary.
     virtual bool HasEightBitParts();

@@ -123,10 +123,11 @@ bool EncryptData(std::string_view data, PGPContextRef context, const std::string
 
 // Encrypts the mail's data and leaves the result in the mail: multipart/encrypted, or the
 // armoured text in place of the mail's text. The entity is read where the mail's source holds it
-// wherever it can be; the job's thread alone reads the mail while the encode runs (the host's
-// windows see it only in the hand-back, and every dialog is done by then), and the source is as
-// it was again before the mail is changed or the job ends. The armoured message then becomes the
-// encrypted part where the SDK left it. In the inline form the text keeps room for the armoured
+// wherever it can be. Changing the source's bytes for the encode's time is safe: the mail reads
+// its fields from a copy of them then, the job's thread alone holds the mail while the encode
+// runs (the host's windows see it only in the hand-back, and every dialog is done by then), and
+// the source is as it was again before the mail is changed or the job ends. The armoured message
+// then becomes the encrypted part where the SDK left it. In the inline form the text keeps room for the armoured
 // text, which takes its place in memory already faulted in.
 bool EncryptInto(PgpMail& mail, bool pgpMime, HWND window, PGPContextRef context, const std::string& version,
                  PGPKeySetRef recipients, const Signer* signer) {
