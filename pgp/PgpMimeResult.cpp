@@ -11,7 +11,8 @@ namespace {
 
 constexpr char kSevenBit[] = "7bit";
 
-std::unique_ptr<BkMail> NewPart(const std::string& contentType, std::string body) {
+template <class Text>
+std::unique_ptr<BkMail> NewPart(const std::string& contentType, Text body) {
     auto part = std::make_unique<BkMail>();
     part->SetHeader("Content-Type", contentType);
     part->SetHeader("Content-Transfer-Encoding", kSevenBit);
@@ -35,13 +36,13 @@ void BecomeMultipart(BkMail& mail, const std::string& contentType, std::unique_p
 }  // namespace
 
 void PgpMimeResult::MakeEncrypted(BkMail& mail, SharedText armoured) {
+    // Both parts are made whole before the mail changes: nothing can fail once it has.
     const std::string boundary = PgpMimeBoundary::Make({armoured.View()});
-    auto message = NewPart("application/octet-stream", "");
-    BkMail& body = *message;
+    auto version = NewPart("application/pgp-encrypted", std::string("Version: 1\r\n"));
+    auto message = NewPart("application/octet-stream", std::move(armoured));
     BecomeMultipart(
         mail, "multipart/encrypted;\r\n boundary=\"" + boundary + "\";\r\n protocol=\"application/pgp-encrypted\"",
-        NewPart("application/pgp-encrypted", "Version: 1\r\n"), std::move(message));
-    body.AppendBody(std::move(armoured));
+        std::move(version), std::move(message));
 }
 
 void PgpMimeResult::MakeSigned(BkMail& mail, SharedText signedData, const std::string& signature,
@@ -52,5 +53,5 @@ void PgpMimeResult::MakeSigned(BkMail& mail, SharedText signedData, const std::s
     BecomeMultipart(mail,
                     "multipart/signed;\r\n boundary=\"" + boundary +
                         "\";\r\n protocol=\"application/pgp-signature\"; micalg=pgp-" + micalg,
-                    std::move(entity), NewPart("application/pgp-signature", signature));
+                    std::move(entity), NewPart("application/pgp-signature", std::string(signature)));
 }
