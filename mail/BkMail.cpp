@@ -110,7 +110,8 @@ bool readRest(std::streambuf& buffer, std::string& text) {
     }
 }
 
-LineBlock linesOf(std::string text) {
+template <class Text>
+LineBlock linesOf(Text text) {
     LineReader current(std::move(text));
     const LineReader end;
     LineRun run(current);
@@ -382,6 +383,10 @@ void BkMail::PrependBody(std::string text) {
 }
 
 void BkMail::AppendBody(std::string text) {
+    m_bodyLines.Append(linesOf(std::move(text)));
+}
+
+void BkMail::AppendBody(SharedText text) {
     m_bodyLines.Append(linesOf(std::move(text)));
 }
 

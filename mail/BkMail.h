@@ -71,6 +71,8 @@ public:
     // The texts of body and epilogue lines are taken over, as Parse takes its text.
     virtual void PrependBody(std::string text);
     virtual void AppendBody(std::string text);
+    // The same for a shared text, which the body keeps ranges of instead of a copy.
+    void AppendBody(SharedText text);
     virtual void ClearBody();
     virtual void PrependEpilogue(std::string text);
     virtual void AppendEpilogue(std::string text);

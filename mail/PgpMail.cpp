@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <stdexcept>
 #include <utility>
@@ -43,33 +44,48 @@ void KeepMimeFields(BkMail& entity, const std::string& type, const std::string& 
     entity.SetHeader("Content-Transfer-Encoding", encoding);
 }
 
-// The entity of a mail written as text: the text's mail with its header block cut down to the two
-// MIME fields. Where that mail writes exactly the text again and the two fields keep its
-// boundary, what follows its header block is the entity's as it stands in the text: the text
-// itself becomes the entity, its header block replaced in place, instead of being written again.
+// A mail cut down to the entity: its header block keeps only the two MIME fields as they were.
+void CutToEntity(BkMail& mail) {
+    KeepMimeFields(mail, mail.GetHeader("Content-Type"), mail.GetHeader("Content-Transfer-Encoding"));
+}
+
+// The two MIME fields as the entity's header block writes them, and the size of the mail's own
+// header block that they take the place of.
+struct EntityHead {
+    std::string fields;
+    std::size_t headerSize;
+};
+
+// Where the mail writes exactly text and its two MIME fields keep its boundary, what follows its
+// header block is the entity's as it stands in the text: the entity is the text with the header
+// block replaced by the fields. None otherwise.
+std::optional<EntityHead> HeadInPlace(const BkMail& mail, std::string_view text) {
+    // The fields set on a mail with the entity's boundary give the boundary the entity would
+    // have with them: a Content-Type without one leaves it as it was read.
+    BkMail fields;
+    fields.Multipart().SetBoundary(mail.Boundary());
+    KeepMimeFields(fields, mail.GetHeader("Content-Type"), mail.GetHeader("Content-Transfer-Encoding"));
+    if (fields.Boundary() != mail.Boundary() || !mail.WritesAs(text)) return std::nullopt;
+    return EntityHead{fields.ToString(), mail.HeaderText().size()};
+}
+
+// The entity of a mail written as text: the text's mail cut down to the two MIME fields, the
+// text itself where it is the entity but for its header block, which is then replaced in place
+// instead of the entity being written again.
 std::string EntityOf(std::string written, PgpMail::RoomFor roomFor) {
     const auto text = std::make_shared<std::string>(std::move(written));
-    std::string fieldsText;
-    std::size_t headerSize = 0;
+    std::optional<EntityHead> head;
     {
         BkMail entity;
         entity.Parse(std::shared_ptr<const std::string>(text), "");
-        const std::string type = entity.GetHeader("Content-Type");
-        const std::string encoding = entity.GetHeader("Content-Transfer-Encoding");
-        // The fields set on a mail with the entity's boundary give the boundary the entity would
-        // have with them: a Content-Type without one leaves it as it was read.
-        BkMail fields;
-        fields.Multipart().SetBoundary(entity.Boundary());
-        KeepMimeFields(fields, type, encoding);
-        if (fields.Boundary() != entity.Boundary() || !entity.WritesAs(*text)) {
-            KeepMimeFields(entity, type, encoding);
+        head = HeadInPlace(entity, *text);
+        if (!head) {
+            CutToEntity(entity);
             return WrittenWithRoom(entity, roomFor);
         }
-        headerSize = entity.HeaderText().size();
-        fieldsText = fields.ToString();
     }
     // The mail read from the text went with its ranges of it: the text is this call's alone.
-    text->replace(0, headerSize, fieldsText);
+    text->replace(0, head->headerSize, head->fields);
     return std::move(*text);
 }
 
@@ -99,10 +115,24 @@ std::string PgpMail::MimeEntity(HWND composer, RoomFor roomFor) {
     b2mailstream stream(composer, std::ios::in);
     stream >> entity;
     if (stream.fail()) return "";
-    const std::string type = entity.GetHeader("Content-Type");
-    const std::string encoding = entity.GetHeader("Content-Transfer-Encoding");
-    KeepMimeFields(entity, type, encoding);
+    CutToEntity(entity);
     return WrittenWithRoom(entity, roomFor);
+}
+
+// The source lends itself where the mail writes it exactly, with no 8bit part to re-encode, and
+// the two fields fit into its header block.
+PgpPayload PgpMail::LendPayload(HWND composer, bool mime, RoomFor roomFor) {
+    if (mime && m_source && !HasEightBitParts()) {
+        const std::optional<EntityHead> head = HeadInPlace(*this, *m_source);
+        if (head && head->fields.size() <= head->headerSize) {
+            // The mail's fields are read from a copy of them from now on, never from the bytes
+            // lent: a result made while the payload lives, or one that keeps it, finds them as
+            // they were.
+            Headers();
+            return PgpPayload(m_source, head->headerSize, head->fields);
+        }
+    }
+    return PgpPayload(Payload(composer, mime, roomFor));
 }
 
 bool PgpMail::HasEightBitParts() {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "mail/BkMail.h"
+#include "mail/PgpPayload.h"
 
 // Asks a composer to re-encode its 8bit and binary parts (wParam 1, lParam 0), so that what is
 // signed or encrypted is 7-bit.
@@ -30,6 +31,12 @@ public:
     // payload has already faulted in instead of fresh memory.
     using RoomFor = std::size_t (*)(std::size_t size);
     virtual std::string Payload(HWND composer, bool mime, RoomFor roomFor = nullptr);
+    // The same payload, where it can be, as the mail's source lent in place instead of a text
+    // written again: the source's header block ends in the two MIME fields while the payload
+    // lives (its former bytes come back when it goes); the mail reads its fields from a copy of
+    // them from then on, so it reads as it did meanwhile. roomFor applies only where the payload
+    // is a text of its own.
+    PgpPayload LendPayload(HWND composer, bool mime, RoomFor roomFor = nullptr);
     // Whether the mail or any of its parts declares the transfer encoding 8bit or binary.
     virtual bool HasEightBitParts();
     // Reads the mail from its source, which it keeps: once the mail holds no range of it (a

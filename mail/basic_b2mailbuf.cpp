@@ -48,9 +48,12 @@ typename basic_b2mailbuf<CharT, Traits, Alloc>::string_type basic_b2mailbuf<Char
         m_mode == AttachComposer ? m_api->BKA_CompGetSource(m_composer) : m_api->BKA_GetSource(m_mailId.c_str());
     if (source == nullptr) throw std::runtime_error("B2 inner error");
     // The model reads a large mail from this copy: made in room for it, in huge pages where large.
+    // A composer's copy is the source of a job whose result, written whole for the hand-back, is
+    // up to a half larger (armour): it gets room for that too, which takes no memory until the
+    // result is written into it.
     const std::size_t size = Traits::length(source);
     string_type text;
-    ReserveText(text, size);
+    ReserveText(text, m_mode == AttachComposer ? size + size / 2 : size);
     text.assign(source, size);
     return text;
 }

@@ -11,7 +11,8 @@ namespace {
 
 constexpr char kSevenBit[] = "7bit";
 
-std::unique_ptr<BkMail> NewPart(const std::string& contentType, std::string body) {
+template <class Text>
+std::unique_ptr<BkMail> NewPart(const std::string& contentType, Text body) {
     auto part = std::make_unique<BkMail>();
     part->SetHeader("Content-Type", contentType);
     part->SetHeader("Content-Transfer-Encoding", kSevenBit);
@@ -34,23 +35,23 @@ void BecomeMultipart(BkMail& mail, const std::string& contentType, std::unique_p
 
 }  // namespace
 
-void PgpMimeResult::MakeEncrypted(BkMail& mail, std::string_view armoured, const std::function<std::string()>& take) {
-    const std::string boundary = PgpMimeBoundary::Make({armoured});
-    auto message = NewPart("application/octet-stream", "");
-    BkMail& body = *message;
+void PgpMimeResult::MakeEncrypted(BkMail& mail, SharedText armoured) {
+    // Both parts are made whole before the mail changes: nothing can fail once it has.
+    const std::string boundary = PgpMimeBoundary::Make({armoured.View()});
+    auto version = NewPart("application/pgp-encrypted", std::string("Version: 1\r\n"));
+    auto message = NewPart("application/octet-stream", std::move(armoured));
     BecomeMultipart(
         mail, "multipart/encrypted;\r\n boundary=\"" + boundary + "\";\r\n protocol=\"application/pgp-encrypted\"",
-        NewPart("application/pgp-encrypted", "Version: 1\r\n"), std::move(message));
-    body.AppendBody(take());
+        std::move(version), std::move(message));
 }
 
-void PgpMimeResult::MakeSigned(BkMail& mail, std::string signedData, const std::string& signature,
+void PgpMimeResult::MakeSigned(BkMail& mail, SharedText signedData, const std::string& signature,
                                const std::string& micalg) {
-    const std::string boundary = PgpMimeBoundary::Make({signedData, signature});
+    const std::string boundary = PgpMimeBoundary::Make({signedData.View(), signature});
     auto entity = std::make_unique<BkMail>();
     entity->Parse(std::move(signedData), "");
     BecomeMultipart(mail,
                     "multipart/signed;\r\n boundary=\"" + boundary +
                         "\";\r\n protocol=\"application/pgp-signature\"; micalg=pgp-" + micalg,
-                    std::move(entity), NewPart("application/pgp-signature", signature));
+                    std::move(entity), NewPart("application/pgp-signature", std::string(signature)));
 }

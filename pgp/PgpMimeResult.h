@@ -4,19 +4,18 @@
 // body, parts and epilogue go.
 #pragma once
 
-#include <functional>
 #include <string>
-#include <string_view>
+
+#include "mail/SharedText.h"
 
 class BkMail;
 
 class PgpMimeResult final {
 public:
-    // The armoured message is first only looked at, for the boundary, and taken from take once the
-    // mail has let go of its former body and parts, so that their text and the message's copy
-    // are never held at once.
-    static void MakeEncrypted(BkMail& mail, std::string_view armoured, const std::function<std::string()>& take);
-    // signedData is the entity exactly as it was signed; micalg the name of its hash ("sha256").
-    static void MakeSigned(BkMail& mail, std::string signedData, const std::string& signature,
+    // The armoured message becomes the encrypted part's body where it lies, without a copy.
+    static void MakeEncrypted(BkMail& mail, SharedText armoured);
+    // signedData is the entity exactly as it was signed, which the entity part is read from in
+    // place; micalg the name of its hash ("sha256").
+    static void MakeSigned(BkMail& mail, SharedText signedData, const std::string& signature,
                            const std::string& micalg);
 };

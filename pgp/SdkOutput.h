@@ -2,9 +2,12 @@
 // the size it reports, freed with the SDK's PGPFreeData.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "mail/SharedText.h"
 #include "pgp/SdkHandle.h"
 
 class SdkOutput final {
@@ -23,6 +26,15 @@ public:
         if (room.capacity() >= m_size) return;
         std::string().swap(room);
         room.reserve(m_size);
+    }
+    // The output taken as it is, in the SDK's buffer, which the last holder of the text frees.
+    SharedText TakeShared() {
+        const std::size_t size = m_size;
+        m_size = 0;
+        const std::shared_ptr<const void> owner(m_data.Release(), [](const void* data) {
+            PGPFreeData(const_cast<void*>(data));
+        });
+        return SharedText(owner, std::string_view(static_cast<const char*>(owner.get()), size));
     }
     // The output as text of the length the SDK reported, taken: the SDK's buffer is freed as
     // soon as the text is copied out of it. The text is written into room's memory where it

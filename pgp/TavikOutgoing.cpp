@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "mail/PgpMail.h"
+#include "mail/PgpPayload.h"
 #include "pgp/AddressList.h"
 #include "pgp/MicAlg.h"
 #include "pgp/PgpMimeResult.h"
@@ -82,7 +84,7 @@ bool ChooseSigner(PGPContextRef context, HWND window, PGPKeySetRef candidates, P
 
 // The options every encode starts with: the data as input, the output buffer, and the footer as
 // the armour's version.
-bool StartEncode(PGPContextRef context, const std::string& data, SdkOutput& output, const std::string& version,
+bool StartEncode(PGPContextRef context, std::string_view data, SdkOutput& output, const std::string& version,
                  OptionListHandle& options) {
     return Ok(PGPBuildOptionList(context, options.Out(), PGPOInputBuffer(context, data.data(), data.size()),
                                  PGPOAllocatedOutputBuffer(context, output.Buffer(), kOutputLimit, output.Size()),
@@ -108,7 +110,7 @@ std::size_t ArmouredRoom(std::size_t size) {
 }
 
 // Encrypts the data to the recipients, signed when a signer is given.
-bool EncryptData(const std::string& data, PGPContextRef context, const std::string& version, PGPKeySetRef recipients,
+bool EncryptData(std::string_view data, PGPContextRef context, const std::string& version, PGPKeySetRef recipients,
                  const Signer* signer, SdkOutput& output) {
     OptionListHandle options;
     return StartEncode(context, data, output, version, options) &&
@@ -120,24 +122,29 @@ bool EncryptData(const std::string& data, PGPContextRef context, const std::stri
 }
 
 // Encrypts the mail's data and leaves the result in the mail: multipart/encrypted, or the
-// armoured text in place of the mail's text. Once the encode is done with the data, its room,
-// already faulted in, takes the armoured message (or the mail's source, where that is larger),
-// and it takes it only after the mail has let go of its former body and parts: a large mail is
-// then never held beside both the SDK's output and its copy, nor its message put in fresh memory.
+// armoured text in place of the mail's text. The entity is read where the mail's source holds it
+// wherever it can be. Changing the source's bytes for the encode's time is safe: the mail reads
+// its fields from a copy of them then, the job's thread alone holds the mail while the encode
+// runs (the host's windows see it only in the hand-back, and every dialog is done by then), and
+// the source is as it was again before the mail is changed or the job ends. The armoured message
+// then becomes the encrypted part where the SDK left it. In the inline form the text keeps room for the armoured
+// text, which takes its place in memory already faulted in.
 bool EncryptInto(PgpMail& mail, bool pgpMime, HWND window, PGPContextRef context, const std::string& version,
                  PGPKeySetRef recipients, const Signer* signer) {
-    std::string room = mail.Payload(window, pgpMime, ArmouredRoom);
-    if (room.empty()) return false;
     SdkOutput output;
-    if (!EncryptData(room, context, version, recipients, signer, output)) return false;
+    std::string room;
+    {
+        PgpPayload payload = mail.LendPayload(window, pgpMime, pgpMime ? nullptr : ArmouredRoom);
+        if (payload.Empty() || !EncryptData(payload.View(), context, version, recipients, signer, output))
+            return false;
+        if (!pgpMime) room = payload.TakeText();
+    }
+    if (pgpMime) {
+        PgpMimeResult::MakeEncrypted(mail, output.TakeShared());
+        return true;
+    }
     output.MakeRoom(room);
-    if (pgpMime)
-        PgpMimeResult::MakeEncrypted(mail, output.View(), [&] {
-            const std::size_t size = output.View().size();
-            return output.TakeText(mail.TakeRoomFor(std::move(room), size));
-        });
-    else
-        mail.SetText(output.TakeText(std::move(room)));
+    mail.SetText(output.TakeText(std::move(room)));
     return true;
 }
 
@@ -163,11 +170,13 @@ bool Tavik::Sign(HWND window, PGPContextRef context) {
     if (!ChooseSigner(context, window, candidates.Get(), &box, signer)) return false;
     m_pgpMimeChoice = box.Ticked();
 
-    std::string data = m_mail->Payload(window, m_pgpMimeChoice);
-    if (data.empty()) return false;
+    // Read in place where it can be, as EncryptInto reads it; the PGP/MIME result keeps it as the
+    // signed entity.
+    PgpPayload data = m_mail->LendPayload(window, m_pgpMimeChoice);
+    if (data.Empty()) return false;
     SdkOutput output;
     OptionListHandle options;
-    if (!StartEncode(context, data, output, m_footer.Text(), options) ||
+    if (!StartEncode(context, data.View(), output, m_footer.Text(), options) ||
         !Ok(PGPAppendOptionList(options.Get(), SignWith(context, signer), PGPOLastOption(context)))) {
         return false;
     }
@@ -185,7 +194,7 @@ bool Tavik::Sign(HWND window, PGPContextRef context) {
     }
     char micalg[MicAlg::kNameSize];
     if (!MicAlgName(signer.key, micalg)) return false;
-    PgpMimeResult::MakeSigned(*m_mail, std::move(data), output.TakeText(), micalg);
+    PgpMimeResult::MakeSigned(*m_mail, data.Keep(), output.TakeText(), micalg);
     return true;
 }
 

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <typeinfo>
 
 #include "FakeHost.h"
 #include "mail/PgpMail.h"
+#include "mail/b2mailstream.h"
 
 namespace {
 
@@ -260,6 +262,27 @@ TEST(WholeMail, TakesTheSourcesRoomOnlyOnceTheMailHoldsNoneOfIt) {
     }
 }
 
+// A composer's mail is read with room for a result up to half again its size (an armoured
+// message in place of its body), which the whole mail written for the hand-back then takes instead
+// of fresh memory.
+TEST(WholeMail, AComposersResultUpToHalfAgainLargerTakesTheRoomOfItsSource) {
+    fakehost::Install();
+    const std::string source = "Subject: s\r\nContent-Type: text/plain\r\n\r\n" + std::string(8000, 'x') + "\r\n";
+    const HWND composer = fakehost::MakeComposer(source);
+    PgpMail mail;
+    b2mailstream stream(composer, std::ios::in);
+    stream >> mail;
+    ASSERT_EQ(mail.ToString(), source);
+    const char* const memory = mail.BodyRun()->data() - (source.find("\r\n\r\n") + 4);
+    mail.SetHeader("Content-Type", "application/octet-stream");
+    mail.ClearBody();
+    mail.AppendBody(std::string(source.size() * 14 / 10, 'y'));
+    const std::string expected = mail.ToString();
+    const std::string whole = mail.TakeWholeMail();
+    EXPECT_EQ(whole, expected);
+    EXPECT_EQ(whole.data(), memory);
+}
+
 // The text that replaces a mail's content goes into the larger room, and the source is kept for
 // the whole mail only where it could take that text; otherwise it goes at once.
 TEST(WholeMail, TheSourceIsKeptForTheWholeMailOnlyWhereItCouldTakeTheText) {
@@ -298,3 +321,171 @@ TEST(WholeMail, TheSourceIsKeptForTheWholeMailOnlyWhereItCouldTakeTheText) {
         EXPECT_EQ(whole.data() == memory, row.wholeInSource);
     }
 }
+
+namespace {
+
+// The PGP/MIME payload lent from the mail's source is byte for byte the payload written again, and
+// the source reads as it did once the payload has gone; where the source cannot be the entity but
+// for its header block, the payload is written as before.
+TEST(LentPayload, IsThePayloadWrittenAgainAndGivesTheSourceBack) {
+    const struct {
+        const char* name;
+        std::string source;
+        bool lent;
+    } cases[] = {
+        {"plain, the fields last", kPlain, true},
+        {"the fields first",
+         "Content-Type: text/plain; charset=us-ascii\r\nContent-Transfer-Encoding: 7bit\r\nFrom: alice@example.org\r\n"
+         "To: bob@example.org\r\nSubject: s\r\n\r\nHello Bob\r\n",
+         true},
+        {"multipart", mixedWithAttachment("base64"), true},
+        {"nested multipart with preamble and epilogue",
+         "From: Alice <alice@example.org>\r\nTo: Bob <bob@example.org>\r\nSubject: parts\r\nMIME-Version: 1.0\r\n"
+         "Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\npreamble\r\n"
+         "--b1\r\nContent-Type: multipart/alternative; boundary=\"b2\"\r\n\r\n"
+         "--b2\r\nContent-Type: text/plain\r\n\r\ntext\r\n--b2\r\nContent-Type: text/html\r\n\r\n<p>text</p>\r\n--b2--\r\n"
+         "--b1\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: base64\r\n\r\nAAECAwQF\r\n"
+         "--b1--\r\nepilogue\r\n",
+         true},
+        {"the fields fill the header block exactly",
+         "Content-Type: text/plain\r\nContent-Transfer-Encoding: 7bit\r\n\r\nx\r\n", true},
+        {"the fields longer than the header block", "Content-Type: text/plain\r\n\r\nx", false},
+        {"folded type, the fields longer",
+         "Content-Type: multipart/signed;\r\n\tboundary=\"s\"\r\nSubject: x\r\n\r\n--s\r\n\r\na\r\n--s--\r\n", false},
+        {"LF line ends, written with CR LF", "Subject: a longer subject\nContent-Type: text/plain\n\nline\nline\n", false},
+        {"second type with another boundary",
+         "Subject: a longer subject\r\nContent-Type: multipart/mixed; boundary=a\r\n"
+         "Content-Type: multipart/mixed; boundary=b\r\n\r\n--a\r\n\r\nx\r\n--b\r\n\r\ny\r\n--b--\r\n--a--\r\n",
+         false},
+        {"no fields", "\r\n\r\nbody\r\n", false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        PgpMail written;
+        written.Parse(row.source, "");
+        const std::string expected = written.Payload(nullptr, true);
+        PgpMail mail;
+        mail.ReadSource(row.source);
+        {
+            const PgpPayload payload = mail.LendPayload(nullptr, true);
+            EXPECT_EQ(payload.View(), expected);
+            EXPECT_EQ(payload.IsLent(), row.lent);
+        }
+        EXPECT_EQ(mail.ToString(), written.ToString());
+        EXPECT_EQ(mail.GetHeader("Subject"), written.GetHeader("Subject"));
+        EXPECT_EQ(mail.Payload(nullptr, true), expected);
+    }
+}
+
+// Where the payload is not the source, it is the payload as written: a mail changed since it was
+// read, one with 8bit parts (from the re-encoded composer), the inline form (with its room), and a
+// mail read without a source.
+TEST(LentPayload, FallsBackToThePayloadWrittenAgain) {
+    fakehost::State& host = fakehost::Install();
+    const PgpMail::RoomFor room = [](std::size_t size) { return 2 * size + 4096; };
+    {
+        SCOPED_TRACE("changed since read");
+        PgpMail mail;
+        mail.ReadSource(kPlain);
+        mail.SetHeader("Subject", "t");
+        const PgpPayload payload = mail.LendPayload(nullptr, true);
+        EXPECT_FALSE(payload.IsLent());
+        EXPECT_EQ(payload.View(), mail.Payload(nullptr, true));
+    }
+    {
+        SCOPED_TRACE("8bit parts");
+        const HWND composer = fakehost::MakeComposer(mixedWithAttachment("8bit"));
+        host.reencodedSource = mixedWithAttachment("quoted-printable");
+        PgpMail mail;
+        mail.ReadSource(mixedWithAttachment("8bit"));
+        const PgpPayload payload = mail.LendPayload(composer, true);
+        EXPECT_FALSE(payload.IsLent());
+        EXPECT_EQ(payload.View(), mail.Payload(composer, true));
+        EXPECT_EQ(host.reencodeRequests.size(), 2u);
+        EXPECT_EQ(mail.ToString(), mixedWithAttachment("8bit"));
+    }
+    {
+        SCOPED_TRACE("inline");
+        PgpMail mail;
+        mail.ReadSource(kPlain);
+        mail.SetText("shown text");
+        PgpPayload payload = mail.LendPayload(nullptr, false, room);
+        EXPECT_FALSE(payload.IsLent());
+        EXPECT_EQ(payload.View(), "shown text");
+        const std::string text = payload.TakeText();
+        EXPECT_EQ(text, "shown text");
+        EXPECT_GE(text.capacity(), 2 * text.size() + 4096);
+    }
+    {
+        SCOPED_TRACE("no source");
+        PgpMail mail;
+        mail.Parse(kPlain, "");
+        const PgpPayload payload = mail.LendPayload(nullptr, true);
+        EXPECT_FALSE(payload.IsLent());
+        EXPECT_EQ(payload.View(), mail.Payload(nullptr, true));
+    }
+}
+
+// The source's bytes come back once, whichever way the payload goes: at the end of its scope, by a
+// throw, or from the payload it was moved into (the one moved from gives nothing back).
+TEST(LentPayload, GivesTheSourceBackOnEveryPathOnce) {
+    const std::string original = "Subject: s\r\nFrom: a\r\n\r\nbody";
+    const auto source = std::make_shared<std::string>(original);
+    const char* const memory = source->data();
+    {
+        const PgpPayload payload(source, 23, "X: 1\r\n\r\n");
+        EXPECT_EQ(*source, "Subject: s\r\nFroX: 1\r\n\r\nbody");
+        EXPECT_EQ(payload.View(), "X: 1\r\n\r\nbody");
+        EXPECT_EQ(payload.View().data(), memory + 15);
+    }
+    EXPECT_EQ(*source, original);
+    try {
+        const PgpPayload payload(source, 23, "X: 1\r\n\r\n");
+        throw std::runtime_error("the encode failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(*source, original);
+    {
+        PgpPayload first(source, 23, "X: 1\r\n\r\n");
+        {
+            const PgpPayload second(std::move(first));
+            EXPECT_TRUE(second.IsLent());
+            EXPECT_EQ(second.View(), "X: 1\r\n\r\nbody");
+            EXPECT_FALSE(first.IsLent());
+        }
+        EXPECT_EQ(*source, original);
+        // Changed once given back: the payload moved from must not write its old bytes over this.
+        source->replace(15, 8, "m: b\r\n\r\n");
+    }
+    EXPECT_EQ(*source, "Subject: s\r\nFrom: b\r\n\r\nbody");
+    EXPECT_EQ(source->data(), memory);
+}
+
+// A payload kept stays as it was signed: the lent source keeps the fields and holds itself, and
+// the mail it was lent from, whose fields are read from a copy, reads as it did.
+TEST(LentPayload, KeptStaysAsSignedAndTheMailReadsAsItDid) {
+    PgpMail mail;
+    mail.ReadSource(mixedWithAttachment("base64"));
+    const std::string expected = mail.Payload(nullptr, true);
+    SharedText kept;
+    {
+        PgpPayload payload = mail.LendPayload(nullptr, true);
+        ASSERT_TRUE(payload.IsLent());
+        kept = payload.Keep();
+        EXPECT_FALSE(payload.IsLent());
+    }
+    EXPECT_EQ(kept.View(), expected);
+    EXPECT_EQ(mail.ToString(), mixedWithAttachment("base64"));
+    EXPECT_EQ(mail.GetHeader("From"), "alice@example.org");
+
+    PgpMail inlineMail;
+    const std::string shown(100, 't');
+    inlineMail.SetText(shown);
+    PgpPayload own = inlineMail.LendPayload(nullptr, false);
+    const char* const memory = own.View().data();
+    const SharedText text = own.Keep();
+    EXPECT_EQ(text.View(), shown);
+    EXPECT_EQ(text.View().data(), memory) << "a text of its own is taken over, not copied";
+}
+
+}  // namespace

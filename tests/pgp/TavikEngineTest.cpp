@@ -41,7 +41,8 @@ protected:
         pgpsdk::setKeyRingFolder(keys().keyRing());
         pgpsdk::setDialogProvider(m_dialogs);
         ASSERT_EQ(PGPNewContext(kPGPsdkAPIVersion, &m_context), kPGPError_NoErr);
-        m_mail.Parse(kDraft, "");
+        // Read as a job reads the composer's mail: from a source it keeps.
+        m_mail.ReadSource(kDraft);
         m_mail.SetText(kText);
     }
     void TearDown() override {
@@ -207,6 +208,54 @@ TEST_F(TavikEngine, AnEmptyRecipientChoiceFailsTheJob) {
             bool signingDialog = false;
             for (const auto& dialog : asked) signingDialog |= dialog.kind == pgpsdk::DialogKind::SigningKey;
             EXPECT_EQ(signingDialog, row.signingDialogShown);
+        }
+    }
+}
+
+// The entity is read where the mail's source holds it, the end of its header block lent to the
+// two MIME fields while the encode runs. With those fields first in the draft, the bytes they are
+// written over belong to other fields: a failing encode leaves the mail as it was, and a done one
+// keeps those fields as they were, and a signed one the entity as it was signed.
+TEST_F(TavikEngine, AnEntityReadInPlaceLeavesTheOtherFieldsAsTheyWere) {
+    const std::string draft =
+        "Content-Type: text/plain; charset=us-ascii\r\nContent-Transfer-Encoding: 7bit\r\n"
+        "From: Alice <alice@example.org>\r\nTo: Bob <bob@example.org>\r\nSubject: hello\r\nMIME-Version: 1.0\r\n"
+        "\r\nHello Bob\r\n";
+    PgpMail mail;
+    mail.ReadSource(draft);
+    Tavik engine(nullptr);
+    engine.SetMail(&mail);
+    dialogs().answerRecipients({}, true);
+    dialogs().answerSigningKey(0);
+    dialogs().answerPassphrase(keys().person("alice").passphrase);
+    EXPECT_FALSE(engine.SignAndEncrypt(nullptr, m_context)) << "the encode refuses to encrypt to nobody";
+    EXPECT_EQ(mail.ToString(), draft);
+
+    const struct {
+        bool (Tavik::*job)(HWND, PGPContextRef);
+        const char* subtype;
+    } jobs[] = {{&Tavik::Encrypt, "encrypted"}, {&Tavik::SignAndEncrypt, "encrypted"}, {&Tavik::Sign, "signed"}};
+    for (const auto& row : jobs) {
+        SCOPED_TRACE(row.subtype);
+        PgpMail done;
+        done.ReadSource(draft);
+        engine.SetMail(&done);
+        m_dialogs = std::make_shared<pgpsdk::ScriptedDialogs>();
+        pgpsdk::setDialogProvider(m_dialogs);
+        dialogs().answerRecipients({0}, true);
+        dialogs().answerSigningKey(0, true);
+        dialogs().answerPassphrase(keys().person("alice").passphrase);
+        ASSERT_TRUE((engine.*row.job)(nullptr, m_context));
+        EXPECT_TRUE(done.IsContentType("multipart", row.subtype));
+        EXPECT_EQ(done.GetHeader("From"), "Alice <alice@example.org>");
+        EXPECT_EQ(done.GetHeader("To"), "Bob <bob@example.org>");
+        EXPECT_EQ(done.GetHeader("Subject"), "hello");
+        EXPECT_EQ(done.GetHeader("MIME-Version"), "1.0");
+        if (row.job == &Tavik::Sign) {
+            ASSERT_NE(done.FirstPart(), nullptr);
+            EXPECT_EQ(done.FirstPart()->ToString(),
+                      "Content-Type: text/plain; charset=us-ascii\r\nContent-Transfer-Encoding: 7bit\r\n\r\nHello Bob\r\n")
+                << "the signed entity as it was signed";
         }
     }
 }
