@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "PrefaultedRoom.h"
 #include "UsageError.h"
 #include "mail/TextRoom.h"
 
@@ -24,10 +25,12 @@ namespace {
 // The room goes on for half the size again: a job hands its result back in the mail's place (an
 // encrypted mail's armour is a third larger than the mail), and the host then writes it into the
 // memory the mail was read into instead of into fresh memory. Room never written takes no memory.
+// The mail's own part of the room is backed before the read, on two threads (PrefaultedRoom).
 std::string readAll(std::istream& in, std::size_t size) {
     constexpr std::size_t kBlock = 1 << 20;
     std::string text;
     ReserveText(text, size + size / 2 + kBlock);
+    PrefaultedRoom::faultIn(text, size);
     try {
         while (in) {
             const std::size_t at = text.size();
