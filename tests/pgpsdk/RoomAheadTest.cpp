@@ -18,10 +18,10 @@ constexpr std::size_t kMiB = std::size_t{1} << 20;
 TEST(RoomAhead, TheOutputIsWhatWasWrittenAlsoWhenItsRoomGrows) {
     std::vector<std::uint8_t> piece(32 * 1024 + 3);
     for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = static_cast<std::uint8_t>(i * 7);
-    for (const std::size_t total : {40 * kMiB, 56 * kMiB}) {
+    for (const std::size_t total : {72 * kMiB, 88 * kMiB}) {
         SCOPED_TRACE(total);
         SecureBytes output;
-        output.reserve(48 * kMiB);
+        output.reserve(80 * kMiB);
         RoomAhead ahead(output);
         LimitedSink sink{&output, std::numeric_limits<std::size_t>::max()};
         sink.ahead = &ahead;

@@ -11,8 +11,10 @@
 namespace pgpsdk::engine {
 namespace {
 
-// Below this the room's first touches cost a few milliseconds at most.
-constexpr std::size_t kLargeRoom = std::size_t{32} << 20;
+// Below this the room's first touches cost a few milliseconds at most, and what is backed beyond
+// the output (up to two huge pages where the room is in them) would add more to the peak than
+// the time it saves is worth.
+constexpr std::size_t kLargeRoom = std::size_t{64} << 20;
 constexpr std::size_t kAhead = std::size_t{1} << 20;
 
 // Backs the whole pages of the range as a write would, without writing. Only advice: where the

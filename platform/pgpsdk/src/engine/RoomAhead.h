@@ -1,7 +1,8 @@
 // Backing a large output's room a little ahead of its writing, on a thread of its own: a decode
 // writes its output at the pace of the decryption, and the system's backing of each fresh page at
 // its first write (about a twentieth of decoding a large message) is then done beside the decode
-// instead of in it. Never more than a megabyte or two beyond what is written is backed.
+// instead of in it. Never more than a megabyte beyond what is written is backed (two huge pages
+// where the room is in them).
 #pragma once
 
 #include <atomic>
