@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "PrefaultedRoom.h"
 #include "mail/TextRoom.h"
 
 namespace b2host {
@@ -17,6 +18,7 @@ void HeldText::replace(std::string& held, std::string_view text) {
         release(held);
         ReserveText(held, text.size());
     }
+    PrefaultedRoom::faultIn(held, text.size());
     held.assign(text.data(), text.size());
 }
 

@@ -32,6 +32,25 @@ TEST(MailFiles, ReadsAndWritesBytesExactly) {
     EXPECT_EQ(MailFiles::read(std::nullopt, in), bytes);
 }
 
+// Read in blocks up to the size the file tells, and from a stream of no told size until its end:
+// the same bytes at and around a block's edge, and for nothing at all.
+TEST(MailFiles, InputsOfAnySizeAreReadWhole) {
+    const TempFolder folder;
+    const std::string path = (folder.path() / "mail").string();
+    std::ostringstream unused;
+    std::istringstream noInput;
+    constexpr std::size_t kBlock = 1 << 20;
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, kBlock - 1, kBlock, kBlock + 1, 3 * kBlock + 7}) {
+        SCOPED_TRACE(size);
+        std::string bytes(size, 'm');
+        if (size > 0) bytes.back() = 'z';
+        MailFiles::write(path, unused, bytes);
+        EXPECT_EQ(MailFiles::read(path, noInput), bytes);
+        std::istringstream in(bytes);
+        EXPECT_EQ(MailFiles::read(std::nullopt, in), bytes);
+    }
+}
+
 // An output file that is there already is written over: what is left is the new text alone,
 // whether the old one was longer or shorter, in the same file.
 TEST(MailFiles, AnOutputFileThereAlreadyHoldsTheNewTextAlone) {

@@ -27,6 +27,7 @@ public:
 
     const std::uint8_t* data() const noexcept { return m_data; }
     std::size_t size() const noexcept { return m_size; }
+    std::size_t capacity() const noexcept { return m_capacity; }
     bool empty() const noexcept { return m_size == 0; }
     const std::uint8_t* begin() const noexcept { return m_data; }
     const std::uint8_t* end() const noexcept { return m_data + m_size; }

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "SecureBytes.h"
+#include "engine/RoomAhead.h"
 
 namespace pgpsdk::engine {
 
@@ -16,6 +17,7 @@ struct LimitedSink {
     std::size_t limit = 0;
     std::size_t written = 0;
     bool overflow = false;
+    RoomAhead* ahead = nullptr;  // backs the target's room ahead of the writes, while it runs
 
     Write take(const void* data, std::size_t size) noexcept;
 };

@@ -750,7 +750,12 @@ RnpEngine::DecodeRun RnpEngine::runDecode(const DecodeRequest& request, const Se
         }
         return std::nullopt;
     });
-    run.executed = ::rnp_op_verify_execute(op.get());
+    {
+        RoomAhead ahead(run.result.output);
+        sink.ahead = &ahead;
+        run.executed = ::rnp_op_verify_execute(op.get());
+        sink.ahead = nullptr;
+    }
     run.overflow = sink.overflow;
     run.outputLimit = request.outputLimit;
 

@@ -1,0 +1,82 @@
+// A large output's room backed ahead of its writing.
+#include "engine/RoomAhead.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <system_error>
+
+namespace pgpsdk::engine {
+namespace {
+
+// Below this the room's first touches cost a few milliseconds at most, and what is backed beyond
+// the output (up to two huge pages where the room is in them) would add more to the peak than
+// the time it saves is worth.
+constexpr std::size_t kLargeRoom = std::size_t{64} << 20;
+constexpr std::size_t kAhead = std::size_t{1} << 20;
+
+// Backs the whole pages of the range as a write would, without writing. Only advice: where the
+// system does not take it, the writing backs the pages as before.
+void populate(const std::uint8_t* begin, const std::uint8_t* end) noexcept {
+#ifdef MADV_POPULATE_WRITE
+    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) & ~(page - 1);
+    const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end) & ~(page - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+    (void)begin;
+    (void)end;
+#endif
+}
+
+}  // namespace
+
+RoomAhead::RoomAhead(const SecureBytes& output)
+    : m_room(output.data()), m_capacity(output.capacity()), m_written(output.size()), m_backed(output.size()) {
+    if (m_room == nullptr || m_capacity - output.size() < kLargeRoom) return;
+    try {
+        m_thread = std::thread(&RoomAhead::run, this);
+    } catch (const std::system_error&) {
+        // No thread to spare: the writing backs the room as it goes.
+    }
+}
+
+RoomAhead::~RoomAhead() {
+    stop();
+}
+
+// The thread is woken only once the writing is within half the distance of what is backed: a
+// wake for each of the library's small writes would cost the decode more than the backing saves.
+void RoomAhead::wrote(std::size_t size) noexcept {
+    if (!m_thread.joinable()) return;
+    m_written.store(size);
+    if (size + kAhead / 2 >= m_backed.load()) m_written.notify_one();
+}
+
+// The written size is moved on as well, so that a thread waiting for it wakes.
+void RoomAhead::stop() noexcept {
+    if (!m_thread.joinable()) return;
+    m_stopped.store(true);
+    m_written.fetch_add(1);
+    m_written.notify_one();
+    m_thread.join();
+}
+
+void RoomAhead::run() noexcept {
+    std::size_t backed = m_backed.load();
+    while (!m_stopped.load()) {
+        const std::size_t written = m_written.load();
+        const std::size_t target = std::min(m_capacity, std::max(backed, written + kAhead));
+        if (target > backed) {
+            populate(m_room + backed, m_room + target);
+            backed = target;
+            m_backed.store(backed);
+        }
+        if (backed == m_capacity) return;
+        m_written.wait(written);
+    }
+}
+
+}  // namespace pgpsdk::engine
