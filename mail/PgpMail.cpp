@@ -174,7 +174,7 @@ std::string PgpMail::TakeWholeMail() {
     // the larger room, already faulted in, takes the mail where it holds it. A text held as the
     // body is no room of its own.
     m_textIsBody = false;
-    std::string whole = ToString(TakeRoomFor(TakeText(), std::string::npos));
+    std::string whole = ToString(TakeRoom(TakeText()));
     ClearHeaders();
     ClearBody();
     ClearEpilogue();
@@ -182,13 +182,9 @@ std::string PgpMail::TakeWholeMail() {
     return whole;
 }
 
-std::string PgpMail::TakeRoomFor(std::string room, std::size_t size) {
-    if (m_source.use_count() != 1) {
-        m_source.reset();
-        return room;
-    }
-    if (m_source->capacity() > room.capacity()) std::swap(room, *m_source);
-    if (m_source->capacity() < size) m_source.reset();
+std::string PgpMail::TakeRoom(std::string room) {
+    if (m_source.use_count() == 1 && m_source->capacity() > room.capacity()) std::swap(room, *m_source);
+    m_source.reset();
     return room;
 }
 

@@ -55,13 +55,11 @@ public:
     std::string TakeWholeMail();
     // The text, taken over; the mail keeps none.
     std::string TakeText();
-    // Room for a text of size bytes that takes the place of the mail's former content: the larger
-    // of room and the source's room, where the mail holds nothing of the source any more. The
-    // source is kept, for TakeWholeMail, only where it could take such a text too; otherwise it
-    // goes now, so that it is not held beside the text that replaces it.
-    std::string TakeRoomFor(std::string room, std::size_t size);
 
 private:
+    // The larger of room and the source's room, where the mail holds nothing of the source any
+    // more; the source goes either way.
+    std::string TakeRoom(std::string room);
     std::string MimeEntity(HWND composer, RoomFor roomFor);
     std::string_view TextRun() const;
 

@@ -283,23 +283,22 @@ TEST(WholeMail, AComposersResultUpToHalfAgainLargerTakesTheRoomOfItsSource) {
     EXPECT_EQ(whole.data(), memory);
 }
 
-// The text that replaces a mail's content goes into the larger room, and the source is kept for
-// the whole mail only where it could take that text; otherwise it goes at once.
-TEST(WholeMail, TheSourceIsKeptForTheWholeMailOnlyWhereItCouldTakeTheText) {
+// The whole mail is written into the larger of the text's room and the source's, the source's
+// only once the mail holds nothing of it.
+TEST(WholeMail, IsWrittenIntoTheLargerRoom) {
     const std::string source = "From: a\r\nContent-Type: multipart/mixed; boundary=\"m\"\r\n\r\n"
                                "--m\r\nContent-Type: text/plain\r\n\r\ntext\r\n"
                                "--m\r\nContent-Type: application/octet-stream\r\n\r\n" +
                                std::string(4000, 'x') + "\r\n--m--\r\n";
     const struct {
         const char* name;
-        std::size_t room;  // the capacity of the room offered
-        std::size_t text;  // the size of the text to come
-        bool textInSource;
+        std::size_t textRoom;  // the capacity of the mail's text
+        bool releaseSource;    // whether the mail lets go of the ranges it read from the source
         bool wholeInSource;
     } cases[] = {
-        {"the source is the larger room", 16, source.size() / 2, true, false},
-        {"the source waits for the whole mail", 2 * source.size(), source.size() / 2, false, true},
-        {"the source is too small for either", 2 * source.size(), source.size() + 1, false, false},
+        {"the source is the larger room", 16, true, true},
+        {"the text's room is the larger", 2 * source.size(), true, false},
+        {"the mail still holds the source", 16, false, false},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -308,13 +307,13 @@ TEST(WholeMail, TheSourceIsKeptForTheWholeMailOnlyWhereItCouldTakeTheText) {
         PgpMail mail;
         mail.ReadSource(std::move(read));
         ASSERT_NE(mail.FirstPart(), nullptr);
-        mail.FirstPart()->SetNextPart(nullptr);
-        mail.ReleaseUnusedText();
-        std::string offered;
-        offered.reserve(row.room);
-        const std::string room = mail.TakeRoomFor(std::move(offered), row.text);
-        EXPECT_GE(room.capacity(), std::min(row.room, source.size()));
-        EXPECT_EQ(room.data() == memory, row.textInSource);
+        if (row.releaseSource) {
+            mail.FirstPart()->SetNextPart(nullptr);
+            mail.ReleaseUnusedText();
+        }
+        std::string text;
+        text.reserve(row.textRoom);
+        mail.SetText(std::move(text));
         const std::string expected = mail.ToString();
         const std::string whole = mail.TakeWholeMail();
         EXPECT_EQ(whole, expected);
