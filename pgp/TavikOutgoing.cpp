@@ -127,8 +127,8 @@ bool EncryptData(std::string_view data, PGPContextRef context, const std::string
 // its fields from a copy of them then, the job's thread alone holds the mail while the encode
 // runs (the host's windows see it only in the hand-back, and every dialog is done by then), and
 // the source is as it was again before the mail is changed or the job ends. The armoured message
-// then becomes the encrypted part where the SDK left it. In the inline form the text keeps room for the armoured
-// text, which takes its place in memory already faulted in.
+// then becomes the encrypted part where the SDK left it. In the inline form the text keeps room
+// for the armoured text, which takes its place in memory already faulted in.
 bool EncryptInto(PgpMail& mail, bool pgpMime, HWND window, PGPContextRef context, const std::string& version,
                  PGPKeySetRef recipients, const Signer* signer) {
     SdkOutput output;
