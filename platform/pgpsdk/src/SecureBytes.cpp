@@ -1,40 +1,15 @@
 // Wiped byte buffers.
 #include "SecureBytes.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <utility>
 
+#include "PageAdvice.h"
+
 namespace pgpsdk {
-namespace {
-
-constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-// Beyond this much, huge pages are seldom at hand already backed in a process that has just
-// started, and each is backed afresh as it is first touched, slower than small pages' faults.
-constexpr std::size_t kMaxHugeRoom = std::size_t{128} << 20;
-
-// Room of several megabytes (an encode's output for a large input) is asked of the system in
-// huge pages where it gives them: filling it then takes a few page faults instead of one every
-// 4 KiB, which cost more than writing the bytes. Only the whole huge pages inside the room get
-// the advice, which must not reach memory around it; where it is not taken, nothing changes.
-void adviseHugePages(std::uint8_t* room, std::size_t size) noexcept {
-#ifdef MADV_HUGEPAGE
-    if (size < 2 * kHugePage || size > kMaxHugeRoom) return;
-    const auto begin = reinterpret_cast<std::uintptr_t>(room);
-    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
-    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-    (void)room;
-    (void)size;
-#endif
-}
-
-}  // namespace
 
 SecureBytes::SecureBytes(const void* data, std::size_t size) {
     append(data, size);
@@ -94,7 +69,9 @@ void SecureBytes::reserve(std::size_t capacity) {
     auto* block = static_cast<std::uint8_t*>(std::malloc(kFrontRoom + capacity + 1));
     if (block == nullptr) throw std::bad_alloc();
     std::uint8_t* grown = block + kFrontRoom;
-    adviseHugePages(grown, capacity);
+    // Room of several megabytes (an encode's output for a large input) fills with a few page
+    // faults instead of one every 4 KiB.
+    PageAdvice::HugePages(grown, capacity);
     if (m_size > 0) std::memcpy(grown, m_data, m_size);
     const std::size_t size = m_size;
     free();

@@ -1,12 +1,11 @@
 // A large output's room backed ahead of its writing.
 #include "engine/RoomAhead.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <system_error>
+
+#include "PageAdvice.h"
 
 namespace pgpsdk::engine {
 namespace {
@@ -16,20 +15,6 @@ namespace {
 // the time it saves is worth.
 constexpr std::size_t kLargeRoom = std::size_t{64} << 20;
 constexpr std::size_t kAhead = std::size_t{1} << 20;
-
-// Backs the whole pages of the range as a write would, without writing. Only advice: where the
-// system does not take it, the writing backs the pages as before.
-void populate(const std::uint8_t* begin, const std::uint8_t* end) noexcept {
-#ifdef MADV_POPULATE_WRITE
-    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) & ~(page - 1);
-    const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end) & ~(page - 1);
-    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
-#else
-    (void)begin;
-    (void)end;
-#endif
-}
 
 }  // namespace
 
@@ -70,7 +55,7 @@ void RoomAhead::run() noexcept {
         const std::size_t written = m_written.load();
         const std::size_t target = std::min(m_capacity, std::max(backed, written + kAhead));
         if (target > backed) {
-            populate(m_room + backed, m_room + target);
+            PageAdvice::Back(m_room + backed, m_room + target);
             backed = target;
             m_backed.store(backed);
         }
